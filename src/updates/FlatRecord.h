@@ -1,0 +1,33 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <libxml/tree.h>
+
+// Reading one record of an XML document: its text values in document order, each preceded by
+// a backtick, as one narrow string in code page 936 (GBK). Element names and attributes are
+// never looked at; apostrophes and spaces are deleted from every value.
+QByteArray FlattenNode(const xmlNode *node);
+
+// The numbered fields of a flattened record. Reading past the end is an error.
+class FieldList {
+  public:
+    FieldList() = default;
+    explicit FieldList(QList<QByteArray> fields) : fields_(std::move(fields)) {}
+
+    qsizetype count() const { return fields_.size(); }
+    // The field as GBK bytes; throws AppError "List index out of bounds (i)" past the end.
+    const QByteArray &at(qsizetype index) const;
+    // The field decoded from GBK.
+    QString text(qsizetype index) const;
+    const QList<QByteArray> &fields() const { return fields_; }
+
+  private:
+    QList<QByteArray> fields_;
+};
+
+// Splits a flattened record at its backticks after dropping the leading one. A field that
+// starts with a double quote runs to the closing quote (a doubled quote stands for one); runs
+// of characters with codes 1 to 32 separate fields too. The scan steps over whole GBK
+// characters, so the second byte of a Chinese character is never taken for a backtick.
+FieldList SplitFlatRecord(const QByteArray &flat);
