@@ -1,0 +1,193 @@
+// The update import's rules on a real database file, without a window.
+#include "data/AppError.h"
+#include "data/CodeCodec.h"
+#include "data/Connection.h"
+#include "data/DatabasePath.h"
+#include "support/TestDatabase.h"
+#include "support/UpdateFile.h"
+#include "updates/UpdateImport.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString scrambled(const char *code) { return ScrambleCode(QString::fromLatin1(code)); }
+
+struct Import : ::testing::Test {
+    TestDatabase db;
+    QTemporaryDir files;
+    Connection connection{QStringLiteral("import-core")};
+
+    void SetUp() override { connection.setConnectionString(DatabasePath::lookupConnectionString()); }
+
+    QString writeFile(const QString &body, const char *encoding = "UTF-8") {
+        const QString text =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<cases>\n").arg(QLatin1String(encoding)) + body +
+            QStringLiteral("</cases>\n");
+        QFile f(files.filePath(QStringLiteral("update.xml")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringEncoder(encoding).encode(text));
+        return f.fileName();
+    }
+    QString writeRecords(const QList<Rec> &recs) {
+        QString body;
+        for (const Rec &r : recs) body += recordXml(r);
+        return writeFile(body);
+    }
+    // Every row with each value quoted as SQL shows it, so a number and its text differ.
+    QStringList rows(const QString &table = QStringLiteral("case_hs")) {
+        const QString all =
+            db.scalar(QStringLiteral("select group_concat(r, ';') from (select quote(id)||'|'||quote(name)||'|'||"
+                                     "quote(code)||'|'||quote(spec)||'|'||quote(update_date)||'|'||"
+                                     "quote(input_date)||'|'||quote(state)||'|'||quote(source) as r "
+                                     "from %1 order by id)")
+                          .arg(table))
+                .toString();
+        return all.split(u';', Qt::SkipEmptyParts);
+    }
+    QString errorOf(const QString &path) {
+        try {
+            UpdateImport::run(connection, path);
+        } catch (const AppError &e) {
+            return e.message();
+        }
+        return QStringLiteral("(no error)");
+    }
+};
+
+const QString kSeed =
+    QStringLiteral("insert into case_hs values (7,'旧记录','%1','规格','2011-05-03','2011-05-03',0,'x')")
+        .arg(ScrambleCode(QStringLiteral("01012100")));
+
+} // namespace
+
+TEST_F(Import, InsertsTheNewerRecordsWithConsecutiveIdsAndCountsWhatHappened) {
+    db.exec(kSeed);
+    const QString path = writeRecords(kMixedRecords);
+    const UpdateImport::Outcome outcome = UpdateImport::run(connection, path);
+    EXPECT_EQ(outcome.read, 6);
+    EXPECT_EQ(outcome.imported, 4);
+    EXPECT_EQ(outcome.skipped, 2);
+    EXPECT_EQ(outcome.newestDate, QStringLiteral("2012"));
+    EXPECT_EQ(rows().mid(1),
+              (QStringList{
+                  "8|'Tomslaptop'|'" + scrambled("84713010") + "'|'abc'|'2011-5-1'|'2011-5-1'|0|'海关总署'",
+                  "9|'不锈钢管'|'" + scrambled("7208") + "'|'规格'|'2011-06-01'|'2011-06-01'|0|'src'",
+                  "10|'不锈钢管'|'" + scrambled("7208") + "'|'规格'|'2011-06-01'|'2011-06-01'|0|'src'",
+                  "11|'short'|'" + scrambled("9999") + "'|'s'|'2012'|'2012'|0|'extra'",
+              }));
+
+    // Nothing is newer the second time.
+    const UpdateImport::Outcome again = UpdateImport::run(connection, path);
+    EXPECT_EQ(again.imported, 0);
+    EXPECT_EQ(again.skipped, 6);
+    EXPECT_EQ(rows().size(), 5);
+}
+
+// The bound values are stored exactly as the literal insert statement stored them, whatever
+// the columns' declared types make of numbers written as text.
+TEST_F(Import, StoresWhatTheLiteralStatementStored) {
+    const char *columns = "(id integer, name numeric, code varchar(50), spec integer, update_date varchar(10), "
+                          "input_date real, state integer, source)";
+    db.exec({QStringLiteral("drop table case_hs"), QStringLiteral("create table case_hs ") + QLatin1String(columns),
+             QStringLiteral("create table literal ") + QLatin1String(columns)});
+    const QList<Rec> recs{{"0101", "12", "007", "2024-01-02", "3.5"}, {"8471", "名称", "1e3", "20240103", "文本"}};
+    qint64 id = 1;
+    for (const Rec &r : recs) {
+        const QString code = ScrambleCode(r.code), date = r.date.left(10);
+        db.exec(QStringLiteral("insert into literal values (%1,'%2','%3','%4','%5','%5',0,'%6')")
+                    .arg(id++)
+                    .arg(r.name, code, r.spec, date, r.source));
+    }
+    UpdateImport::run(connection, writeRecords(recs));
+    EXPECT_EQ(rows(), rows(QStringLiteral("literal")));
+    EXPECT_EQ(rows().size(), 2);
+}
+
+// A table without rows, or without update dates, takes every record: ids follow the highest id
+// there is (1 in an empty table).
+TEST_F(Import, AnEmptyTableOrOneWithoutDatesTakesEveryRecord) {
+    struct Case {
+        const char *what;
+        QStringList prepare;
+        QString firstNewId;
+    } cases[] = {
+        {"empty table", {}, "1"},
+        {"no update date",
+         {QStringLiteral("insert into case_hs values (41,'a','b','c',null,null,0,'')"),
+          QStringLiteral("insert into case_hs values (3,'a','b','c',null,null,0,'')")},
+         "42"},
+    };
+    for (const Case &c : cases) {
+        db.exec(QStringLiteral("delete from case_hs"));
+        db.exec(c.prepare);
+        const QString path = writeRecords({{"0101", "a", "s", "2001-01-01", "x"}, {"0102", "b", "s", "0000", "y"}});
+        const UpdateImport::Outcome outcome = UpdateImport::run(connection, path);
+        EXPECT_EQ(outcome.imported, 2) << c.what;
+        EXPECT_EQ(outcome.newestDate, QStringLiteral("2001-01-01")) << c.what;
+        const QStringList all = rows();
+        ASSERT_EQ(all.size(), c.prepare.size() + 2) << c.what;
+        EXPECT_EQ(all.at(all.size() - 2).section(u'|', 0, 0), c.firstNewId) << c.what;
+        EXPECT_EQ(all.last().section(u'|', 0, 0), QString::number(c.firstNewId.toInt() + 1)) << c.what;
+    }
+    db.exec(QStringLiteral("delete from case_hs"));
+    EXPECT_EQ(UpdateImport::run(connection, writeFile(QString())).newestDate, std::nullopt);
+}
+
+// Every failure leaves the table exactly as it was, however far the import got.
+TEST_F(Import, AFailedImportWritesNothing) {
+    const QString newer = recordXml({"8471", "n", "s", "2020-01-01", "x"});
+    struct Case {
+        const char *what;
+        QString body;
+        QString message;
+    } cases[] = {
+        {"record with three fields after a good one", newer + "<case><code>1</code><name>n</name><spec>s</spec></case>",
+         "List index out of bounds (3)"},
+        {"newer record without a fifth field",
+         newer + "<case><code>1</code><name>n</name><spec>s</spec><date>2021-01-01</date></case>",
+         "List index out of bounds (4)"},
+        {"comment among the records", newer + "<!-- stray -->", "List index out of bounds (0)"},
+        {"malformed file", newer + "<case><code>1</code></wrong>\n",
+         "Opening and ending tag mismatch: case line 4 and wrong\nLine: 4\n<case><code>1</code></wrong>"},
+    };
+    db.exec(kSeed);
+    for (const Case &c : cases) {
+        const QStringList before = rows();
+        EXPECT_EQ(errorOf(writeFile(c.body)), c.message) << c.what;
+        EXPECT_EQ(rows(), before) << c.what;
+    }
+    // A table the statement does not fit.
+    db.exec({"drop table case_hs",
+             "create table case_hs (id integer, name text, code text, spec text, update_date text, "
+             "input_date text, state integer)",
+             "insert into case_hs values (7,'a','b','c','2011-05-03','2011-05-03',0)"});
+    EXPECT_EQ(errorOf(writeFile(newer + newer)), "table case_hs has 7 columns but 8 values were supplied");
+    EXPECT_EQ(db.scalar("select count(*) from case_hs").toInt(), 1);
+}
+
+TEST_F(Import, ReportsProgressFromZeroToTheTotal) {
+    db.exec(kSeed);
+    QString body;
+    for (int i = 0; i < 30; ++i) body += recordXml({QString::number(84710000 + i), "n", "s", "2020-01-01", "x"});
+    QList<int> seen;
+    UpdateImport::run(connection, writeFile(body), [&](int done, int total) {
+        EXPECT_EQ(total, 30);
+        seen << done;
+    });
+    QList<int> expected;
+    for (int i = 0; i <= 30; ++i) expected << i;
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(ImportFileName, OnlyNamesEndingInXmlAreUpdateFiles) {
+    struct Case {
+        const char *name;
+        bool accepted;
+    } cases[] = {{"UPDATE.XML", true},  {"update.xmlx", false}, {"myxml", true},
+                 {"update.txt", false}, {"xm", false},          {"", false}};
+    for (const Case &c : cases) EXPECT_EQ(UpdateImport::hasXmlEnding(QString::fromUtf8(c.name)), c.accepted) << c.name;
+}
