@@ -30,8 +30,9 @@ void SuggestWords::read(const QString &text) {
         if (line.isEmpty() || line.startsWith(u'#')) continue;
         if (line.startsWith(u'-')) {
             for (const QString &w : line.mid(1).split(u' ', Qt::SkipEmptyParts)) {
+                if (noise_.contains(w)) continue;
                 noise_.insert(w);
-                if (w.size() > 1 && !longNoise_.contains(w)) longNoise_ << w;
+                if (w.size() > 1) longNoise_ << w;
             }
             continue;
         }
@@ -42,8 +43,10 @@ void SuggestWords::read(const QString &text) {
         groups_ << group;
         for (const QString &w : group)
             if (std::all_of(w.begin(), w.end(), [](QChar c) { return SuggestText::isHan(c); }) &&
-                !hanWords_.contains(w))
+                !hanWordSet_.contains(w)) {
+                hanWordSet_.insert(w);
                 hanWords_ << w;
+            }
     }
     std::sort(longNoise_.begin(), longNoise_.end(),
               [](const QString &a, const QString &b) { return a.size() > b.size(); });

@@ -36,4 +36,5 @@ private:
     QSet<QString> noise_;
     QStringList longNoise_;
     QStringList hanWords_;
+    QSet<QString> hanWordSet_; // the same, for telling a word already there at once
 };
