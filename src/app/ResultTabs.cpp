@@ -1,5 +1,6 @@
 #include "app/ResultTabs.h"
 
+#include "app/UserSettings.h"
 #include "app/ViewPanel.h"
 
 #include "chrome/Fonts.h"
@@ -75,6 +76,7 @@ void ResultTabs::setupGrid(Table table) {
     model->setDisplayHook(described.codeColumn,
                           [table](const QVariant &v) { return SearchTables::codeText(table, v); });
     g->applyColumnWidths();
+    keepSortAcrossStarts(model, QStringLiteral("sort/") + QLatin1String(kGridNames[table]));
     // Copies and exports keep the codes as text.
     g->setCodeField(described.codeColumn);
     g->setExportName(QString::fromUtf8(kExportNames[table]));
@@ -83,6 +85,17 @@ void ResultTabs::setupGrid(Table table) {
     // The counts come on the grids' own threads, each shown as it arrives. Queued: a model
     // announces its count while its query is still being opened.
     connect(model, &GridModel::countChanged, this, &ResultTabs::showCounts, Qt::QueuedConnection);
+}
+
+void ResultTabs::keepSortAcrossStarts(GridModel *model, const QString &key) {
+    const QStringList saved = userSettings().value(key).toStringList();
+    if (saved.size() == 2)
+        model->keepSort(saved[0], saved[1] == QLatin1String("desc") ? Qt::DescendingOrder : Qt::AscendingOrder);
+    connect(model, &GridModel::keptSortChanged, this, [key](const QString &field, Qt::SortOrder order) {
+        QSettings s = userSettings();
+        if (field.isEmpty()) s.remove(key);
+        else s.setValue(key, QStringList{field, QLatin1String(order == Qt::DescendingOrder ? "desc" : "asc")});
+    });
 }
 
 void ResultTabs::showFirstRows() {

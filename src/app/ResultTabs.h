@@ -7,6 +7,7 @@
 
 class Connection;
 class DataGrid;
+class GridModel;
 class PictureButton;
 class QFrame;
 class QLabel;
@@ -52,6 +53,8 @@ signals:
 
 private:
     void setupGrid(Table table);
+    // The sort the user keeps on a grid, saved under `key` and read again at the next start.
+    void keepSortAcrossStarts(GridModel *model, const QString &key);
     void showCounts();
 
     Connection &connection_;

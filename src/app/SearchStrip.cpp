@@ -85,13 +85,13 @@ void SearchStrip::focusCodeBox() {
 
 void SearchStrip::search() {
     warning_->hide();
-    const QString code = SearchStatements::trimmed(codeBox_->text());
+    const QString code = SearchStatements::codeAsTyped(codeBox_->text());
     const QString name = SearchStatements::trimmed(nameBox_->text());
     if (code.isEmpty() && name.isEmpty()) {
         warning_->show();
         return;
     }
-    codeHistory_->add(code);
+    codeHistory_->add(SearchStatements::trimmed(codeBox_->text())); // remembered as typed
     nameHistory_->add(name);
     emit searchRequested(code, name);
 }

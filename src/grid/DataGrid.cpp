@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QToolTip>
@@ -141,13 +142,16 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), model_(new GridModel(t
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first) {
         if (first == 0) positionOnFirstRow();
     });
-    // A click on a title sorts a search's result by that column, a second click reverses it; a
-    // new result comes in its own order, without the mark.
+    // A click on a title sorts a search's result by that column, a second click reverses it, a
+    // third goes back to the result's own order; the sort chosen holds for the following results.
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::showSortMark);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { endWanted_ = EndWanted::None; });
     connect(model_, &GridModel::endReady, this, &DataGrid::reachEnd);
+    horizontalHeader()->setSortIndicatorClearable(true);
     connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
-        if (model_->sortable() && column >= 0) model_->sort(column, order);
+        if (!model_->sortable()) return;
+        if (column >= 0) model_->sort(column, order);
+        else model_->dropSort();
     });
     setItemDelegate(new CellDelegate(this));
     setFont(gridFont());
@@ -190,6 +194,8 @@ void DataGrid::showSortMark() {
     QHeaderView *h = horizontalHeader();
     h->setSectionsClickable(model_->sortable());
     h->setSortIndicatorShown(model_->sortable());
+    // The mark follows the model; it is not the user's choice.
+    const QSignalBlocker quiet(h);
     h->setSortIndicator(model_->sortColumn(), model_->sortOrder());
 }
 

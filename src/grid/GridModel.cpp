@@ -64,17 +64,24 @@ void GridModel::detach() {
 }
 
 void GridModel::attach() {
-    // A new result comes in its own order.
     sortColumn_ = -1;
     sortOrder_ = Qt::AscendingOrder;
     rows_ = source_ ? source_->rowCount() : 0;
     cache_.setHead(source_, rows_);
     remap();
     // A query not run yet, or closed, has nothing to read on (its empty model still says it might).
-    // A search on the server holds its first rows only (Query::cut).
-    if (source_ && source_->query().isActive() && (source_->canFetchMore() || query_->cut())) {
-        const ResultSource *described = query_->source().get();
-        startReader(query_->executed(), described ? described->reversed() : Statement(), rows_, -1, kCountDelayMs);
+    if (source_ && source_->query().isActive()) {
+        // The sort the user keeps: every row from the sorted run, counted there.
+        if (const int column = columnOf(keptField_);
+            !keptField_.isEmpty() && column >= 0 && sortKey(column) && sortable()) {
+            cache_.clear();
+            rows_ = 0;
+            startSorted(column, keptOrder_, -1);
+        } else if (source_->canFetchMore() || query_->cut()) {
+            // A search on the server holds its first rows only (Query::cut).
+            const ResultSource *described = query_->source().get();
+            startReader(query_->executed(), described ? described->reversed() : Statement(), rows_, -1, kCountDelayMs);
+        }
     }
     emit countChanged();
 }
@@ -175,23 +182,49 @@ std::optional<SortKey> GridModel::sortKey(int column) const {
 
 void GridModel::sort(int column, Qt::SortOrder order) {
     if (column == sortColumn_ && order == sortOrder_) return;
-    const std::optional<SortKey> key = sortKey(column);
-    if (!key || !sortable()) return;
+    if (!sortKey(column) || !sortable()) return;
     // A count not known yet is not waited for: the sorted reader counts, and the rows are
     // announced when it has.
     const qint64 n = matchCount();
-    const ResultSource &described = *query_->source();
-    const bool descending = order == Qt::DescendingOrder;
     beginResetModel();
     detach();
+    startSorted(column, order, n);
+    rows_ = int(std::clamp<qint64>(n, 0, std::numeric_limits<int>::max()));
+    endResetModel();
+    if (rows_ > 0) cache_.reader()->waitFor(0, kWaitMs);
+    if (keptField_ != fieldAt(column) || keptOrder_ != order) {
+        keptField_ = fieldAt(column);
+        keptOrder_ = order;
+        emit keptSortChanged(keptField_, keptOrder_);
+    }
+}
+
+void GridModel::startSorted(int column, Qt::SortOrder order, qint64 count) {
+    const SortKey key = *sortKey(column);
+    const ResultSource &described = *query_->source();
+    const bool descending = order == Qt::DescendingOrder;
     sortColumn_ = column;
     sortOrder_ = order;
     remap();
     // Every row comes from the sorted run; the query's own first rows are in the other order.
-    startReader(described.sorted(*key, descending), described.sorted(*key, !descending), 0, n);
-    rows_ = int(std::clamp<qint64>(n, 0, std::numeric_limits<int>::max()));
-    endResetModel();
-    if (rows_ > 0) cache_.reader()->waitFor(0, kWaitMs);
+    startReader(described.sorted(key, descending), described.sorted(key, !descending), 0, count);
+}
+
+void GridModel::dropSort() {
+    const bool kept = !keptField_.isEmpty();
+    keptField_.clear();
+    if (sortColumn_ >= 0) {
+        beginResetModel();
+        detach();
+        attach();
+        endResetModel();
+    }
+    if (kept) emit keptSortChanged(QString(), Qt::AscendingOrder);
+}
+
+void GridModel::keepSort(const QString &field, Qt::SortOrder order) {
+    keptField_ = field;
+    keptOrder_ = order;
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() || !source_ ? 0 : rows_; }

@@ -30,7 +30,8 @@ class QSqlQueryModel;
 // read values by, wait for the row instead.
 //
 // A search's result sorts by a column's displayed value (codes by their plain form, numbers as
-// numbers): the same statement ordered so, read the same way. A new result is in its own order.
+// numbers): the same statement ordered so, read the same way. A sort the user chose holds for the
+// following results until it is dropped; without one a result is in its own order.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -84,6 +85,12 @@ public:
     int sortColumn() const { return sortColumn_; }
     Qt::SortOrder sortOrder() const { return sortOrder_; }
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Back to the result's own order; later results keep to theirs.
+    void dropSort();
+    // The sort kept for the following results, by field (empty: none), as a saved choice gives it.
+    void keepSort(const QString &field, Qt::SortOrder order);
+    const QString &keptSortField() const { return keptField_; }
+    Qt::SortOrder keptSortOrder() const { return keptOrder_; }
     // The number of rows of the result; -1 while they are being counted.
     qint64 matchCount() const;
     // Result rows this model holds as values (the query's first rows and the cached blocks).
@@ -106,6 +113,8 @@ signals:
     void countChanged();
     // The end asked for by a fetchEnd() that returned false is announced.
     void endReady();
+    // The user chose a sort to keep, or dropped it (an empty field).
+    void keptSortChanged(const QString &field, Qt::SortOrder order);
 
 private:
     void attach();
@@ -116,6 +125,8 @@ private:
     void startReader(const Statement &forward, const Statement &backward, qint64 skip, qint64 count = -1,
                      int delayMs = 0);
     void readerChanged();
+    // Reads every row from the statement sorted by the column (`count` rows, when known).
+    void startSorted(int column, Qt::SortOrder order, qint64 count);
     // A cell's value, its row waited for when not read yet; Null when it never comes.
     QVariant value(int row, int column) const;
     // A cell's value as a paint shows it, without waiting: nothing while its row is pending.
@@ -130,6 +141,8 @@ private:
     mutable PendingRows pending_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    QString keptField_;
+    Qt::SortOrder keptOrder_ = Qt::AscendingOrder;
     int rows_ = 0; // the rows announced to the views
     bool announcing_ = false;
     bool endWanted_ = false; // fetchEnd() waits for the count

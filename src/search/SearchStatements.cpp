@@ -23,6 +23,17 @@ QString trimmed(const QString &text) {
     return text.mid(from, to - from);
 }
 
+QString codeAsTyped(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'.' || u == 0xFF0E || u == 0x00B7 || c.isSpace()) continue;
+        out += (u >= 0xFF10 && u <= 0xFF19) ? QChar(u'0' + (u - 0xFF10)) : c;
+    }
+    return out;
+}
+
 SearchTerms terms(Table table, const QString &code, const QString &name) {
     SearchTerms out{table, code.isEmpty() ? QString() : ScrambleCode(code), withoutLoneSurrogates(name)};
     // Each is matched as a pattern with a '%' or two.

@@ -16,6 +16,11 @@ using enum SearchTables::Table;
 
 // Removes leading and trailing characters with codes of 32 or less.
 QString trimmed(const QString &text);
+// A code as people paste it, as the stored codes write it: documents group digits with dots and
+// spaces ("0101.21.00.90", "8471 30"), the case grid shows "01012100.10", and a Chinese input
+// method types full-width digits ("８４７１"). Everything else is kept, so what is not a code
+// still finds nothing.
+QString codeAsTyped(const QString &text);
 // The terms of the trimmed box texts (an empty one adds no condition): the code scrambled as
 // stored, a lone surrogate (no character at all) read as the replacement character. Throws
 // AppError when a text is longer than a search can take, on either store.

@@ -100,7 +100,14 @@ TEST_F(SearchWindow, FindsRowsByPrefixFragmentOrBoth) {
         {"7208", "镀锌", {}},
         {"", "computer", {"8471410000"}}, // Latin letters ignore case
         {"", "abs", {"8471410000"}},
-        {"7208.", "", {}}, // a dot no code has there
+        // Codes as documents and the case grid write them: dots, spaces, full-width digits.
+        {"7208.51", "", {"7208510000", "720851001099"}},
+        {"7208 52", "", {"7208520000"}},
+        {"0101.21.00.10", "", {"0101210010"}},
+        {"01012100.10", "", {"0101210010"}},
+        {"８４７１．３０", "", {"8471300000"}},
+        {"7208.", "", {"7208510000", "7208520000", "720851001099"}},
+        {"72a8", "", {}}, // what is not a code still finds nothing
         {"72_8", "", {}}, // '_' in the code box matches only itself
         {"", "热轧_板", {"7208510000", "7208520000", "720851001099"}}, // '_' is one character
         {"", "轧%(厚", {"7208520000"}}, // '%' is any run

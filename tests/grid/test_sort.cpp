@@ -214,11 +214,41 @@ TEST_P(GridSort, AClickOnATitleSortsByTheShownValueAndASecondReverses) {
             EXPECT_LE(g->gridModel()->rowsInMemory(), GridModel::kCachedBlocks * 64 + 1);
         }
     }
-    // A new search comes in the system's own order, without the mark.
-    search(QStringLiteral("管"));
+    // The sort holds for the next search and the next start; a third click on its title drops it,
+    // and the results after that come in the system's own order, without the mark.
+    const QString pipes = QStringLiteral("name like '%管%'");
+    const int nameColumn = LookupFixture::columnOf(g, QStringLiteral("name"));
+    for (int start = 0; start < 2; ++start) {
+        if (start == 1) {
+            form = std::make_unique<MainWindow>();
+            form->show();
+            g = control<DataGrid>(*form, "dbgrd3");
+            h = g->horizontalHeader();
+        }
+        search(QStringLiteral("管"));
+        waitForRows();
+        EXPECT_EQ(h->sortIndicatorSection(), nameColumn) << start;
+        EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder) << start;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return g->gridModel()->rowCount() == kCases / 3; }, 10000));
+        EXPECT_EQ(ids(0, 9), expected(pipes, QStringLiteral("name desc")).mid(0, 10)) << start;
+    }
+    clickTitle(QStringLiteral("name"));
+    waitForRows();
     EXPECT_EQ(h->sortIndicatorSection(), -1);
-    EXPECT_EQ(g->gridModel()->sortColumn(), -1);
-    EXPECT_EQ(ids(0, 9), expected(QStringLiteral("name like '%管%'"), QStringLiteral("code")).mid(0, 10));
+    EXPECT_EQ(ids(0, 9), expected(pipes, QStringLiteral("code")).mid(0, 10));
+    for (int start = 0; start < 2; ++start) {
+        if (start == 1) {
+            form = std::make_unique<MainWindow>();
+            form->show();
+            g = control<DataGrid>(*form, "dbgrd3");
+            h = g->horizontalHeader();
+        }
+        search(QStringLiteral("管"));
+        waitForRows();
+        EXPECT_EQ(h->sortIndicatorSection(), -1) << start;
+        EXPECT_EQ(g->gridModel()->sortColumn(), -1) << start;
+        EXPECT_EQ(ids(0, 9), expected(pipes, QStringLiteral("code")).mid(0, 10)) << start;
+    }
 }
 
 TEST_P(GridSort, TheCountsBesideTheTabsSayHowManyRowsEachFound) {

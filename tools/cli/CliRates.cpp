@@ -38,7 +38,7 @@ QString parse(const QStringList &args, Options &o) {
                                  });
     if (!problem.isEmpty() || o.help) return problem;
     // Documents write codes with dots (0201.30); the stored codes have none.
-    o.code = SearchStatements::trimmed(o.code).remove(u'.');
+    o.code = SearchStatements::codeAsTyped(o.code);
     if (o.code.isEmpty()) return QStringLiteral("缺少商品编码");
     return {};
 }

@@ -54,8 +54,7 @@ QString parse(const QStringList &args, Options &o) {
             return problem;
         }
     }
-    // Documents write codes with dots (0201.30); the stored codes have none.
-    o.code = SearchStatements::trimmed(o.code).remove(u'.');
+    o.code = SearchStatements::codeAsTyped(o.code);
     o.name = SearchStatements::trimmed(o.name);
     if (o.code.isEmpty() && o.name.isEmpty()) return QStringLiteral("商品编码和品名不能都为空！");
     return {};
