@@ -10,8 +10,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 
 namespace {
@@ -68,6 +70,22 @@ ImportWindow::ImportWindow(QWidget *parent) : QWidget(parent), connection_(QStri
 
 ImportWindow::~ImportWindow() = default;
 
+QString ImportWindow::countsText(const UpdateImport::Outcome &outcome) {
+    QLocale numbers = QLocale::c();
+    numbers.setNumberOptions({}); // with thousands separators: 1,625
+    return QStringLiteral("读取 %1 条记录：导入 %2 条，跳过 %3 条（不晚于已有的最新日期）。")
+        .arg(numbers.toString(outcome.read), numbers.toString(outcome.imported), numbers.toString(outcome.skipped));
+}
+
+void ImportWindow::keyPressEvent(QKeyEvent *event) {
+    // Esc closes the window as it closes any small window; not while a file goes in.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!importing_) close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void ImportWindow::chooseFile() {
     if (importing_) return;
     const QString path = Platform::instance().openFileName(this);
@@ -109,7 +127,7 @@ void ImportWindow::runImport() {
         UpdateImport::run(connection_, filePath_, [this](int done, int total) { showProgress(done, total); });
     connection_.close();
     emit updateDateChanged(outcome.newestDate.value_or(QString()));
-    Notify::plain(this, kSuccess);
+    Notify::plain(this, kSuccess + u'\n' + countsText(outcome));
     fileBox_->clear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/Connection.h"
+#include "updates/UpdateImport.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -29,11 +30,17 @@ public:
     // The window keeps its database open only while it imports.
     bool holdsDatabaseOpen() const { return connection_.isOpen(); }
 
+    // What an import did, as its success message says it after "导入成功!".
+    static QString countsText(const UpdateImport::Outcome &outcome);
+
 signals:
     // Records read so far out of the file's total, each time the progress is repainted.
     void importProgress(int done, int total);
     // After a successful import: the newest update date now in case_hs (null when none).
     void updateDateChanged(const QString &newestDate);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void runImport();

@@ -44,6 +44,7 @@
 namespace {
 const QString kPlaceKey = QStringLiteral("mainWindow/position");
 const QString kTabKey = QStringLiteral("mainWindow/tab");
+const QString kSizeKey = QStringLiteral("mainWindow/size");
 
 QString vendorAddress(const QString &path) { return Platform::instance().vendorRoot() + path; }
 
@@ -300,7 +301,9 @@ void MainWindow::resizeEvent(QResizeEvent *event) {
 void MainWindow::rememberPlace() {
     QSettings s = userSettings();
     // A maximized window keeps the place it returns to.
-    s.setValue(kPlaceKey, (isMaximized() || isFullScreen()) ? normalGeometry().topLeft() : pos());
+    const bool normal = !isMaximized() && !isFullScreen();
+    s.setValue(kPlaceKey, normal ? pos() : normalGeometry().topLeft());
+    s.setValue(kSizeKey, normal ? size() : normalGeometry().size());
     s.setValue(kTabKey, openTab() + 1);
 }
 
@@ -308,6 +311,10 @@ void MainWindow::restorePlace() {
     const QSettings s = userSettings();
     const int tab = s.value(kTabKey, 1).toInt();
     if (tab == 2 || tab == 3) results_->showTab(Table(tab - 1));
+    // A size the user gave it, never smaller than it was made nor larger than the screen.
+    if (const QSize size = s.value(kSizeKey).toSize(); size.isValid())
+        if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+            resize(size.expandedTo(minimumSize()).boundedTo(screen->availableGeometry().size()));
     const QVariant saved = s.value(kPlaceKey);
     // At the first start the window stays centred, as it opens.
     if (saved.canConvert<QPoint>()) ScreenPlace::restore(*this, saved.toPoint());

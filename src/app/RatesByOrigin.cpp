@@ -10,8 +10,10 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QSettings>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -35,6 +37,9 @@ RatesByOrigin::RatesByOrigin(Connection &connection, QWidget *parent)
     : QWidget(parent, Qt::Window), connection_(connection) {
     setObjectName(QStringLiteral("RatesByOrigin"));
     setWindowTitle(QStringLiteral("按原产地查看税率"));
+    // Esc closes it, wherever the focus is in it (the origin box keeps the key press to itself).
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     auto *layout = new QVBoxLayout(this);
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("title"));

@@ -308,9 +308,10 @@ void SkinnedWindow::frameRelease(Hit hit) {
     const Hit pressed = pressHit_;
     pressHit_ = Hit::Nowhere;
     if (!isButton(pressed)) return;
-    // The release decides, wherever the press was among the buttons. A release over the
-    // maximize button does nothing: the caption double-click maximizes and restores.
+    // The release decides, wherever the press was among the buttons. The maximize button is
+    // drawn only on a normal window; maximized, the caption double-click restores it.
     if (hit == Hit::MinButton) minimizeApplication();
+    if (hit == Hit::MaxButton && isNormalState()) toggleMaximized();
     // Ends the program's loop at once; the main window gets no close request.
     if (hit == Hit::Close) QCoreApplication::exit(0);
 }

@@ -1,5 +1,6 @@
 #include "platform/DesktopPlatform.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,6 +8,8 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QUrl>
+
+#include <algorithm>
 
 QString browserFailedText(const QString &address) {
     return QStringLiteral("无法打开浏览器显示网页：\n%1\n请检查系统的默认浏览器设置，或把地址复制到浏览器中打开。")
@@ -16,6 +19,13 @@ QString browserFailedText(const QString &address) {
 void DesktopPlatform::messageBox(QWidget *parent, const QString &caption, const QString &text, Icon icon) {
     QMessageBox box(icon == Icon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon, caption, text, QMessageBox::Ok,
                     parent);
+    // While a window kept above the others is open (the import window), a box is kept above too,
+    // or it opens under it, whichever window it answers.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::any_of(windows.begin(), windows.end(), [](const QWidget *w) {
+            return w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        }))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }
 

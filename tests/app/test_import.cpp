@@ -129,7 +129,10 @@ TEST_F(Importing, InsertsRecordsLaterThanTheNewestDateWithConsecutiveIds) {
     EXPECT_EQ(dateLabel.text(), QStringLiteral("数据更新时间:2012"));
     EXPECT_GE(dateLabel.width(), dateLabel.sizeHint().width()) << "the whole date shows";
     ASSERT_EQ(platform.boxes.size(), 1);
-    EXPECT_EQ(platform.boxes[0].text, QStringLiteral("导入成功!"));
+    EXPECT_EQ(platform.boxes[0].text,
+              QStringLiteral("导入成功!\n读取 %1 条记录：导入 4 条，跳过 %2 条（不晚于已有的最新日期）。")
+                  .arg(std::size(kMixedRecords))
+                  .arg(std::size(kMixedRecords) - 4));
     EXPECT_EQ(platform.boxes[0].caption, QApplication::applicationDisplayName());
     EXPECT_EQ(platform.boxes[0].icon, Platform::Icon::None);
     EXPECT_TRUE(control<QLineEdit>(window, "edtFile")->text().isEmpty());
@@ -143,7 +146,8 @@ TEST_F(Importing, InsertsRecordsLaterThanTheNewestDateWithConsecutiveIds) {
     EXPECT_EQ(rows().size(), 5);
     EXPECT_EQ(dateLabel.text(), QStringLiteral("数据更新时间:2012"));
     ASSERT_EQ(platform.boxes.size(), 2);
-    EXPECT_EQ(platform.boxes[1].text, QStringLiteral("导入成功!"));
+    EXPECT_TRUE(platform.boxes[1].text.startsWith(
+        QStringLiteral("导入成功!\n读取 %1 条记录：导入 0 条，").arg(std::size(kMixedRecords))));
 }
 
 TEST_F(Importing, ReadsAFileInTheEncodingItDeclares) {
@@ -164,7 +168,7 @@ TEST_F(Importing, OnlyFilesEndingInXmlAreImported) {
         choose(writeFile(c.name, body));
         importClick();
         ASSERT_EQ(platform.boxes.size(), 1) << c.name;
-        EXPECT_EQ(platform.boxes[0].text,
+        EXPECT_EQ(platform.boxes[0].text.section(u'\n', 0, 0),
                   c.imported ? QStringLiteral("导入成功!") : QStringLiteral("更新文件格式不对！"))
             << c.name;
         EXPECT_EQ(platform.boxes[0].icon, Platform::Icon::None);
@@ -284,11 +288,26 @@ TEST_F(Importing, ShowsProgressAndIgnoresClicksWhileImporting) {
     EXPECT_TRUE(barShown);
     EXPECT_FALSE(control<QProgressBar>(window, "prgImport")->isVisible());
     ASSERT_EQ(platform.boxes.size(), 1);
-    EXPECT_EQ(platform.boxes[0].text, QStringLiteral("导入成功!"));
+    EXPECT_EQ(platform.boxes[0].text.section(u'\n', 0, 0), QStringLiteral("导入成功!"));
     EXPECT_EQ(window.chosenName(), QStringLiteral("big.xml"));
     const QStringList all = rows();
     ASSERT_EQ(all.size(), 1201);
     EXPECT_TRUE(all.last().startsWith(QStringLiteral("1207|")));
+}
+
+TEST_F(Importing, EscClosesTheWindow) {
+    window.show();
+    QTest::keyClick(control<QLineEdit>(window, "edtFile"), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(ImportCounts, AreWrittenWithThousandsSeparators) {
+    UpdateImport::Outcome o;
+    o.read = 125000;
+    o.imported = 120001;
+    o.skipped = 4999;
+    EXPECT_EQ(ImportWindow::countsText(o),
+              QStringLiteral("读取 125,000 条记录：导入 120,001 条，跳过 4,999 条（不晚于已有的最新日期）。"));
 }
 
 TEST_F(Importing, LooksLikeTheImportWindow) {
@@ -328,7 +347,7 @@ TEST_F(Importing, SampleFilesImportTheirNewerRecords) {
         choose(samples + QLatin1String(c.file));
         importClick();
         ASSERT_EQ(platform.boxes.size(), 1);
-        EXPECT_EQ(platform.boxes[0].text, QStringLiteral("导入成功!")) << c.file;
+        EXPECT_EQ(platform.boxes[0].text.section(u'\n', 0, 0), QStringLiteral("导入成功!")) << c.file;
         expectedRows += c.inserted;
         const QStringList all = rows();
         ASSERT_EQ(all.size(), expectedRows) << c.file;
@@ -372,7 +391,7 @@ TEST(ImportWindowOnServer, ImportsIntoTheConfiguredServer) {
     QTest::mouseClick(control<PictureButton>(window, "img1"), Qt::LeftButton);
     QTest::mouseClick(control<PictureButton>(window, "img2"), Qt::LeftButton);
     ASSERT_EQ(platform.boxes.size(), 1);
-    EXPECT_EQ(platform.boxes[0].text, QStringLiteral("导入成功!"));
+    EXPECT_EQ(platform.boxes[0].text.section(u'\n', 0, 0), QStringLiteral("导入成功!"));
     EXPECT_EQ(shownDate, QStringLiteral("2012"));
     EXPECT_FALSE(window.holdsDatabaseOpen());
 
@@ -445,7 +464,7 @@ TEST(ImportIntoEmptyCases, TheMainWindowStartsSearchesAndImports) {
     QTest::mouseClick(control<PictureButton>(*importWindow, "img1"), Qt::LeftButton);
     QTest::mouseClick(control<PictureButton>(*importWindow, "img2"), Qt::LeftButton);
     ASSERT_EQ(platform.boxes.size(), 1);
-    EXPECT_EQ(platform.boxes[0].text, QStringLiteral("导入成功!"));
+    EXPECT_EQ(platform.boxes[0].text.section(u'\n', 0, 0), QStringLiteral("导入成功!"));
     EXPECT_EQ(control<QLabel>(form, "lbl8")->text(), QStringLiteral("数据更新时间:2030-01-02"));
     EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(r, ' ') from (select id||':'||name as r from case_hs "
                                        "order by id)"))

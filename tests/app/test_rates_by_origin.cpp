@@ -190,3 +190,15 @@ TEST(RatesByOrigin, DatabaseWithoutRateDataSaysSo) {
     EXPECT_GE(control<QComboBox>(*view, "origin")->findText("中国台湾"), 0);
     EXPECT_TRUE(w.platform.boxes.isEmpty());
 }
+
+TEST(RatesByOrigin, EscClosesTheWindow) {
+    Window w;
+    RatesByOrigin *view = w.openRates(kBeef);
+    // Offscreen, no window manager hands the activation over: the view is made the active window.
+    QApplication::setActiveWindow(view);
+    ASSERT_EQ(QApplication::activeWindow(), view);
+    QTest::keyClick(control<QComboBox>(*view, "origin"), Qt::Key_Escape);
+    EXPECT_FALSE(view->isVisible());
+    // Opened again from the detail view, it shows as before.
+    EXPECT_EQ(w.openRates(kBeef), view);
+}

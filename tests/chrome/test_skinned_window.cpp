@@ -263,9 +263,23 @@ TEST_F(SkinnedWindowTest, CaptionDoubleClickTogglesMaximized) {
     EXPECT_EQ(buttonLooks(), (QList<int>{0, 0, 0}));
 }
 
+TEST_F(SkinnedWindowTest, MaximizeButtonMaximizesOnRelease) {
+    const QRect screen = window.screen()->availableGeometry();
+    // A press there released elsewhere changes nothing.
+    QTest::mousePress(&window, Qt::LeftButton, {}, maxAt());
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(400, 300));
+    QTest::qWait(50);
+    EXPECT_FALSE(window.isMaximized());
+    QTest::mouseMove(&window, maxAt());
+    QTest::mousePress(&window, Qt::LeftButton, {}, maxAt());
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, maxAt());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMaximized() && window.geometry() == screen; }));
+    EXPECT_EQ(buttonLooks()[1], -1); // no maximize button on a maximized window
+}
+
 TEST_F(SkinnedWindowTest, DoubleClicksElsewhereChangeNothing) {
     const QRect normal = window.geometry();
-    for (QPoint p : {minAt(), maxAt(), closeAt(), QPoint(2, 300), QPoint(400, 2), QPoint(400, 300)}) {
+    for (QPoint p : {minAt(), closeAt(), QPoint(2, 300), QPoint(400, 2), QPoint(400, 300)}) {
         QTest::mouseDClick(&window, Qt::LeftButton, {}, p);
         QTest::qWait(20);
         EXPECT_FALSE(window.isMaximized()) << p.x() << "," << p.y();

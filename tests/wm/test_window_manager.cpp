@@ -2,6 +2,7 @@
 // through the X server (xdotool), the window manager's own record of the window (_NET_WM_STATE,
 // the geometry X reports) and the pixels on the screen. The test runs its windows on that
 // server itself, whatever platform the environment names.
+#include "app/ImportWindow.h"
 #include "app/MainWindow.h"
 #include "app/SpecialRatesView.h"
 #include "chrome/AboutWindow.h"
@@ -11,6 +12,7 @@
 #include "data/CodeCodec.h"
 #include "grid/DataGrid.h"
 #include "grid/FindDialog.h"
+#include "platform/DesktopPlatform.h"
 #include "platform/RecordingPlatform.h"
 #include "support/Controls.h"
 #include "support/LookupFixture.h"
@@ -25,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -253,16 +256,18 @@ TEST_F(MainWindowUnderWindowManager, MinimizeButtonAndRestoreRepaintTheButtons) 
     saveShot("wm_after_minimize.png", normal.adjusted(-10, -10, 10, 10));
 }
 
-TEST_F(MainWindowUnderWindowManager, ButtonsShowHoverAndPressedLooks) {
+TEST_F(MainWindowUnderWindowManager, MaximizeButtonShowsHoverAndPressedLooksAndMaximizes) {
     pointerTo(maxButton() + QPoint(13, 10));
     EXPECT_EQ(buttonLooks(), QList<int>({0, 52, 0}));
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     EXPECT_EQ(buttonLooks(), QList<int>({0, 26, 0}));
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    // A release over the maximize button starts nothing of the window's own.
-    QTest::qWait(300);
-    EXPECT_FALSE(maximizedByWindowManager());
-    EXPECT_EQ(form->geometry(), normal);
+    // The release maximizes the window; the caption double-click restores it.
+    ASSERT_TRUE(waitFor([&] { return maximizedByWindowManager() && form->isMaximized(); }));
+    EXPECT_TRUE(waitFor([&] { return xGeometry(id()) == room; }));
+    expectLayoutFills();
+    doubleClickCaption();
+    EXPECT_TRUE(waitFor([&] { return !maximizedByWindowManager() && xGeometry(id()) == normal; }));
 }
 
 TEST_F(MainWindowUnderWindowManager, DraggingTheCaptionMovesTheWindow) {
@@ -291,8 +296,14 @@ TEST_F(MainWindowUnderWindowManager, TheNextStartOpensTheWindowWhereItWasLeft) {
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     dragBy({-150, -90}, 24);
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, 400);
+    // Made larger by its bottom-right corner: the size is kept as well as the place.
+    pointerTo(global({846 - 3, 595 - 2}));
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    dragBy({60, 40});
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, 400);
     const QRect left = xGeometry(id());
     ASSERT_NE(left.topLeft(), normal.topLeft());
+    ASSERT_EQ(left.size(), normal.size() + QSize(60, 40));
     form->rememberPlace(); // as the program does when it ends
 
     // Maximized, then kept: the place it returns to is the one kept.
@@ -310,6 +321,7 @@ TEST_F(MainWindowUnderWindowManager, TheNextStartOpensTheWindowWhereItWasLeft) {
     EXPECT_TRUE(waitFor([&] { return xGeometry(id()) == left; }))
         << "at " << xGeometry(id()).x() << "," << xGeometry(id()).y() << ", left at " << left.x() << "," << left.y();
     EXPECT_EQ(form->geometry(), left);
+    expectLayoutFills();
     saveShot("wm_place_restored.png");
 }
 
@@ -413,6 +425,67 @@ TEST_F(MainWindowUnderWindowManager, FindDialogLeavesTheFoundRowHighlighted) {
     const QColor highlight = grid->palette().color(QPalette::Active, QPalette::Highlight);
     EXPECT_EQ(shot.pixelColor(grid->viewport()->mapToGlobal(cell.topLeft() + QPoint(3, 2))), highlight);
     saveShot("wm_find.png", form->geometry().united(find->frameGeometry()));
+}
+
+// The window manager's stacking order, bottom to top.
+QList<WId> stacking() {
+    const QString out =
+        session->run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QList<WId> ids;
+    const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto m = id.globalMatch(out); m.hasNext();) ids << m.next().captured().toULongLong(nullptr, 16);
+    return ids;
+}
+
+TEST_F(MainWindowUnderWindowManager, ImportWindowClosesOnEscapeAndItsMessagesOpenAboveIt) {
+    pointerTo(control<PictureButton>(*form, "imgupdate")->mapToGlobal(QPoint(40, 60)));
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ImportWindow *import = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *i = qobject_cast<ImportWindow *>(w); i && i->isVisible()) import = i;
+        return import != nullptr;
+    }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(import));
+
+    // A message of the real desktop seam, as an import's outcome shows it: above the window that
+    // stays on top, where the user sees it.
+    // The box's own loop runs until it closes, so the look is taken from inside that loop. A box
+    // answering the import window and one with no window of its own (the browser's failure) alike.
+    DesktopPlatform desktop;
+    for (QWidget *parent : {static_cast<QWidget *>(import), static_cast<QWidget *>(nullptr)}) {
+        SCOPED_TRACE(parent ? "parent: import window" : "no parent");
+        QList<WId> order;
+        WId boxId = 0;
+        bool shown = false;
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] {
+                QMessageBox *box = nullptr;
+                shown = waitFor([&] {
+                    box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    return box && box->isVisible() && stacking().contains(box->winId());
+                });
+                if (!box) return;
+                QTest::qWait(300);
+                order = stacking();
+                boxId = box->winId();
+                saveShot(parent ? "wm_import_message.png" : "wm_import_unparented_message.png");
+                xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+                if (!waitFor([&] { return !box->isVisible(); })) box->close();
+            });
+            desktop.messageBox(parent, QStringLiteral("Zendrik查"), QStringLiteral("导入成功!"), Platform::Icon::None);
+            closed = true;
+        });
+        ASSERT_TRUE(waitFor([&] { return closed; }, 20000));
+        ASSERT_TRUE(shown);
+        EXPECT_GT(order.indexOf(boxId), order.indexOf(import->winId()));
+    }
+
+    import->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return import->isActiveWindow(); }));
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(waitFor([&] { return !import->isVisible(); }));
 }
 
 TEST_F(MainWindowUnderWindowManager, AboutWindowClosesOnEscape) {
