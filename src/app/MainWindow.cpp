@@ -23,6 +23,7 @@
 #include "data/AppError.h"
 #include "data/CodeCodec.h"
 #include "data/DatabasePath.h"
+#include "data/InventedData.h"
 #include "data/Query.h"
 #include "data/RateSchema.h"
 #include "grid/DataGrid.h"
@@ -45,6 +46,7 @@ namespace {
 const QString kPlaceKey = QStringLiteral("mainWindow/position");
 const QString kTabKey = QStringLiteral("mainWindow/tab");
 const QString kSizeKey = QStringLiteral("mainWindow/size");
+const QString kTitle = QStringLiteral("Zendrik查-商品编码查询工具");
 
 QString vendorAddress(const QString &path) { return Platform::instance().vendorRoot() + path; }
 
@@ -58,7 +60,7 @@ PictureButton *pictureButton(QWidget *parent, const char *name, QRect geometry, 
 MainWindow::MainWindow(QWidget *parent) : SkinnedWindow(parent), rateTexts_(std::make_shared<PerUnitText>()) {
     setObjectName(QStringLiteral("Form2"));
     loadChromeResources();
-    setWindowTitle(QStringLiteral("Zendrik查-商品编码查询工具"));
+    setWindowTitle(kTitle);
     client_ = clientArea();
     client_->setObjectName(QStringLiteral("client"));
     setClientSize({kClientWidth, kClientHeight});
@@ -165,6 +167,9 @@ void MainWindow::buildStatusLine() {
 void MainWindow::start() {
     try {
         connection_.setConnectionString(DatabasePath::lookupConnectionString());
+        // Made-up rows must never pass for the real tariff and real cases.
+        setWindowTitle(InventedData::marked(connection_) ? kTitle + QStringLiteral("（演示数据，内容为虚构）")
+                                                         : kTitle);
         if (Platform::instance().isReachable(vendorAddress(QString()))) {
             try {
                 VendorFeeds::refresh(connection_,

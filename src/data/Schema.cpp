@@ -1,5 +1,6 @@
 #include "data/Schema.h"
 
+#include "data/InventedData.h"
 #include "data/RateSchema.h"
 #include "data/SearchIndex.h"
 
@@ -53,6 +54,8 @@ QList<Table> describe() {
          {{QStringLiteral("tariff_rate_code"), QStringLiteral("code")}},
          true},
         {RateSchema::kCountryTable, {text("code", "varchar(10)"), text("name", "varchar(50)")}, {}, true},
+        // A row here marks the rows of the database as made up (InventedData).
+        {InventedData::kTable, {text("kind", "varchar(20)")}, {}, true},
         // The description search's evidence (SuggestEvidence): names' terms counted by 8-digit code,
         // each import's counts rows of their own.
         {QStringLiteral("suggest_evidence"),

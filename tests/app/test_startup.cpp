@@ -208,6 +208,30 @@ TEST(Startup, StartsCompletelyWithoutCasesDatesOrNews) {
     }
 }
 
+// The demo's made-up rows say so in the caption; real data, or a database made before the mark
+// existed, keeps the plain caption.
+TEST(Startup, CaptionSaysWhenTheDataIsMadeUp) {
+    const QString plain = QStringLiteral("Zendrik查-商品编码查询工具");
+    const struct {
+        const char *setup;
+        QString caption;
+    } cases[] = {
+        {"insert into data_origin values ('invented')", plain + QStringLiteral("（演示数据，内容为虚构）")},
+        {"delete from data_origin", plain},
+        {"drop table data_origin", plain},
+    };
+    for (const auto &c : cases) {
+        RecordingPlatform platform;
+        TestDatabase db;
+        fill(db, 2, {QStringLiteral("n")});
+        db.exec(QString::fromLatin1(c.setup));
+        writeBanner(db);
+        MainWindow form;
+        EXPECT_EQ(form.windowTitle(), c.caption) << c.setup;
+        EXPECT_EQ(boxTexts(platform), QStringList()) << c.setup;
+    }
+}
+
 TEST(Startup, OfflineShowsTheBannerAndTheFallbackLink) {
     OfflineStart start(2, {QStringLiteral("n")});
     RecordingPlatform &platform = start.platform;

@@ -353,6 +353,56 @@ TEST(BuilderDemo, DemoDatabaseContents) {
     EXPECT_EQ(r.scalar("pragma journal_mode").toString(), "wal");
 }
 
+// The published tariff loaded into the demo database: the demo's made-up rulings, cases and news
+// go with the mark (the cases stay when asked to), so nothing invented stands beside the real
+// tariff; a database of real rows keeps its cases, and a load without a tariff clears nothing.
+TEST(BuilderLoad, PublishedTariffClearsTheMadeUpRowsOfTheDemo) {
+    Fixture f;
+    const QString tariffOnly = f.tmp.path() + "/published";
+    QDir().mkpath(tariffOnly);
+    ASSERT_TRUE(QFile::copy(f.dir() + "/tariff.csv", tariffOnly + "/cn-tariff-2026.csv"));
+    const QString licencesOnly = f.tmp.path() + "/licences";
+    QDir().mkpath(licencesOnly);
+    ASSERT_TRUE(QFile::copy(f.dir() + "/licences.csv", licencesOnly + "/licences.csv"));
+
+    struct Case {
+        const char *name;
+        bool demo;
+        QString dir;
+        bool keepCases;
+        bool rulingsStay, casesStay, newsStay, markStays;
+    };
+    const Case cases[] = {
+        {"demo, tariff", true, tariffOnly, false, false, false, false, false},
+        {"demo, tariff, --keep-cases", true, tariffOnly, true, false, true, false, false},
+        {"demo, licences only", true, licencesOnly, false, true, true, true, true},
+        {"real rows, tariff", false, tariffOnly, false, true, true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString db = f.tmp.path() + QStringLiteral("/%1.mdb").arg(&c - cases);
+        if (c.demo) ASSERT_TRUE(Builder::buildDemo(db, Builder::Existing::Refuse));
+        else Builder::loadDatabase(db, Builder::demoDataDir()); // the same rows, not marked as made up
+        int rulings = 0, caseRows = 0, news = 0;
+        {
+            Reader r(db);
+            rulings = r.count("hs_classify");
+            caseRows = r.count("case_hs");
+            news = r.count("news");
+            ASSERT_GT(rulings * caseRows * news, 0);
+            EXPECT_EQ(r.count("data_origin"), c.demo ? 1 : 0);
+        }
+        const LoadSummary s = Builder::loadDatabase(db, c.dir, {c.keepCases});
+        Reader r(db);
+        EXPECT_EQ(r.count("hs_classify"), c.rulingsStay ? rulings : 0);
+        EXPECT_EQ(r.count("case_hs"), c.casesStay ? caseRows : 0);
+        EXPECT_EQ(r.count("news"), c.newsStay ? news : 0);
+        EXPECT_EQ(r.count("data_origin"), c.demo && c.markStays ? 1 : 0);
+        // The emptied tables are named.
+        EXPECT_EQ(s.notes.join(u'\n').contains(QStringLiteral("已删除演示数据")), c.demo && !c.markStays);
+    }
+}
+
 TEST(BuilderDemo, ExistingFilesAreKeptOrRefused) {
     QTemporaryDir tmp;
     const QString db = tmp.path() + "/quorvel.mdb";

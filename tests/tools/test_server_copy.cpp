@@ -167,6 +167,29 @@ TEST(ServerBuild, GenerateAndLoadWriteTheSameRowsToAServerAsToAFile) {
     EXPECT_EQ(tableRows(onServer, QStringLiteral("official_hs")), tariff);
 }
 
+// The published tariff loaded onto a server holding the demo: the made-up rulings, cases and news
+// go there as they go from a file, the cases staying when asked to.
+TEST(ServerBuild, PublishedTariffClearsTheDemosMadeUpRowsOnTheServer) {
+    SKIP_WITHOUT_POSTGRES();
+    QTemporaryDir dir;
+    QTemporaryDir published;
+    ASSERT_TRUE(QFile::copy(Builder::demoDataDir() + QStringLiteral("/tariff.csv"),
+                            published.filePath(QStringLiteral("cn-tariff-2026.csv"))));
+    for (const bool keepCases : {false, true}) {
+        SCOPED_TRACE(keepCases ? "--keep-cases" : "");
+        const QString config = PgServer::writeConfig(dir.path(), PgServer::createDatabase());
+        ASSERT_TRUE(Builder::buildDemo(config, Builder::Existing::Refuse));
+        const QString onServer = StoreConfig::connectionString(config);
+        const QStringList cases = tableRows(onServer, QStringLiteral("case_hs"));
+        ASSERT_FALSE(cases.isEmpty());
+        Builder::loadDatabase(config, published.path(), {keepCases});
+        EXPECT_EQ(tableRows(onServer, QStringLiteral("case_hs")), keepCases ? cases : QStringList());
+        for (const char *table : {"hs_classify", "news", "news_ad", "data_origin"})
+            EXPECT_EQ(count(onServer, QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 0) << table;
+        EXPECT_GT(count(onServer, QStringLiteral("select count(*) from official_hs")), 100);
+    }
+}
+
 // Values that would end a string literal or run a statement of their own, numbers at the ends of
 // their ranges and Null are copied exactly, onto a database set to read backslashes in literals
 // as escapes; a zero character, which the server's text cannot hold, is left out.

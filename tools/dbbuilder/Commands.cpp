@@ -2,6 +2,10 @@
 
 #include "data/AppError.h"
 #include "data/CaseOrder.h"
+#include "data/Connection.h"
+#include "data/DatabasePath.h"
+#include "data/InventedData.h"
+#include "data/StoreConfig.h"
 #include "data/Transaction.h"
 #include "dbbuilder/BuilderDatabase.h"
 #include "dbbuilder/ServerCopy.h"
@@ -91,6 +95,30 @@ bool buildAt(const QString &path, Existing existing, const std::function<void(Bu
     return true;
 }
 
+// Whether the database at `path` (a file or a server) is marked as made up.
+bool holdsInventedRows(const QString &path) {
+    Connection connection(QStringLiteral("dbbuilder-origin"));
+    connection.setConnectionString(namesServer(path) ? StoreConfig::connectionString(path)
+                                                     : QLatin1String(DatabasePath::kProviderPiece) + path);
+    return InventedData::marked(connection);
+}
+
+// The made-up tables a load of the published tariff leaves behind, which it empties too: the
+// export has no rulings, cases or news, and the made-up ones must not pass for real beside it.
+QStringList inventedLeftovers(const LoadSummary &summary, bool invented, const LoadOptions &options) {
+    QStringList out;
+    if (!invented || !summary.tables.contains(QStringLiteral("official_hs"))) return out;
+    for (const QString &t : InventedData::leftoverTables(options.keepCases))
+        if (!summary.tables.contains(t)) out << t;
+    return out;
+}
+
+void noteCleared(LoadSummary &summary, const QStringList &tables) {
+    if (tables.isEmpty()) return;
+    summary.tables << tables;
+    summary.notes << QStringLiteral("已删除演示数据（%1）").arg(tables.join(QStringLiteral("、")));
+}
+
 } // namespace
 
 bool namesServer(const QString &path) { return path.endsWith(QStringLiteral(".conf")); }
@@ -102,7 +130,10 @@ bool createDatabase(const QString &path, Existing existing) {
 }
 
 bool buildDemo(const QString &path, Existing existing, const QString &sourceDir) {
-    return buildAt(path, existing, [&](BuilderDatabase &db) { loadReferenceFiles(db, sourceDir); });
+    return buildAt(path, existing, [&](BuilderDatabase &db) {
+        loadReferenceFiles(db, sourceDir);
+        db.exec(QString::fromLatin1(InventedData::kMark));
+    });
 }
 
 bool generateDatabase(const QString &path, const GeneratorOptions &options, Existing existing) {
@@ -110,10 +141,11 @@ bool generateDatabase(const QString &path, const GeneratorOptions &options, Exis
         // The small tables come from the demo set: real licence documents and trade modes.
         loadReferenceFiles(db, demoDataDir(), {"licences.csv", "trade-modes.csv", "news.csv", "ads.csv"});
         generateRows(db, options);
+        db.exec(QString::fromLatin1(InventedData::kMark));
     });
 }
 
-LoadSummary loadDatabase(const QString &path, const QString &dir) {
+LoadSummary loadDatabase(const QString &path, const QString &dir, const LoadOptions &options) {
     LoadSummary summary;
     const auto load = [&](BuilderDatabase &db) { summary = loadReferenceFiles(db, dir); };
     if (namesServer(path)) {
@@ -121,18 +153,29 @@ LoadSummary loadDatabase(const QString &path, const QString &dir) {
             buildAt(path, Existing::Refuse, load);
             return summary;
         }
-        // A server in use keeps its other tables (the cases declarants imported among them).
-        buildTemporary(load, [&](const QString &file) { ServerCopy::replaceRows(file, path, summary.tables); });
+        // A server in use keeps its other tables (the cases declarants imported among them),
+        // unless they are made up: the new file's empty tables replace those.
+        const bool invented = holdsInventedRows(path);
+        buildTemporary(load, [&](const QString &file) {
+            noteCleared(summary, inventedLeftovers(summary, invented, options));
+            ServerCopy::replaceRows(file, path, summary.tables);
+        });
         return summary;
     }
     if (!QFileInfo::exists(path)) {
         buildFresh(path, load);
         return summary;
     }
+    const bool invented = holdsInventedRows(path);
     BuilderDatabase db(path);
     {
         Transaction rows(db.handle());
         summary = loadReferenceFiles(db, dir);
+        const QStringList cleared = inventedLeftovers(summary, invented, options);
+        for (const QString &t : cleared) db.exec(QStringLiteral("delete from %1").arg(t));
+        // The emptied case table's order starts again.
+        if (cleared.contains(QStringLiteral("case_hs"))) CaseOrder::cluster(db.handle());
+        noteCleared(summary, cleared);
         rows.commit();
     }
     db.finish();

@@ -27,10 +27,16 @@ bool createDatabase(const QString &path, Existing existing);
 bool buildDemo(const QString &path, Existing existing, const QString &sourceDir = demoDataDir());
 bool generateDatabase(const QString &path, const GeneratorOptions &options, Existing existing);
 
+struct LoadOptions {
+    bool keepCases = false; // a made-up database's cases stay (those the user imported into it)
+};
+
 // Loads the reference files of `dir` into the database at `path` in one transaction; a missing
 // database is created with the schema first. On a server that has the tables, only the rows of
-// the tables the files replace are replaced, under the program's write lock.
-LoadSummary loadDatabase(const QString &path, const QString &dir);
+// the tables the files replace are replaced, under the program's write lock. A tariff loaded into
+// a made-up database (the demo's) also empties its made-up rulings, cases and news and drops the
+// mark.
+LoadSummary loadDatabase(const QString &path, const QString &dir, const LoadOptions &options = {});
 
 // Puts the cases of an existing database in code order (CaseOrder), the rows imported since
 // included.

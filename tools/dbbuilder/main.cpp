@@ -14,16 +14,17 @@
 
 namespace {
 
-const char kUsage[] = "用法：\n"
-                      "  zendrik-dbbuilder create DB [--force]\n"
-                      "  zendrik-dbbuilder load DB DIR [--diff] [--format text|csv|json] [--codes FILE]\n"
-                      "  zendrik-dbbuilder diff OLD.mdb NEW.mdb [--format text|csv|json] [--codes FILE]\n"
-                      "  zendrik-dbbuilder demo DB [--if-missing | --force]\n"
-                      "  zendrik-dbbuilder generate DB --tariff N --rulings N --cases N [--seed S] [--force]\n"
-                      "  zendrik-dbbuilder cluster DB\n"
-                      "  zendrik-dbbuilder updates DB OUTDIR --files N --records R [--seed S]\n"
-                      "  zendrik-dbbuilder toserver DB CONFIG [--force]\n"
-                      "DB 也可以是服务器的配置文件（zendrik.conf，以 .conf 结尾）：数据库建在该服务器上。\n";
+const char kUsage[] =
+    "用法：\n"
+    "  zendrik-dbbuilder create DB [--force]\n"
+    "  zendrik-dbbuilder load DB DIR [--keep-cases] [--diff] [--format text|csv|json] [--codes FILE]\n"
+    "  zendrik-dbbuilder diff OLD.mdb NEW.mdb [--format text|csv|json] [--codes FILE]\n"
+    "  zendrik-dbbuilder demo DB [--if-missing | --force]\n"
+    "  zendrik-dbbuilder generate DB --tariff N --rulings N --cases N [--seed S] [--force]\n"
+    "  zendrik-dbbuilder cluster DB\n"
+    "  zendrik-dbbuilder updates DB OUTDIR --files N --records R [--seed S]\n"
+    "  zendrik-dbbuilder toserver DB CONFIG [--force]\n"
+    "DB 也可以是服务器的配置文件（zendrik.conf，以 .conf 结尾）：数据库建在该服务器上。\n";
 
 void say(const QString &text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 
@@ -113,7 +114,7 @@ int run(const QStringList &args) {
         say(QStringLiteral("已创建 %1").arg(a.positional[0]));
     } else if (command == QLatin1String("load")) {
         const Arguments a(args.mid(1), {"--format", "--codes"});
-        a.expect(2, {"--diff"});
+        a.expect(2, {"--diff", "--keep-cases"});
         const QString &db = a.positional[0];
         if (Builder::namesServer(db) && a.flags.contains(QStringLiteral("--diff")))
             throw UsageError{QStringLiteral("--diff 只能比较数据库文件，不能用于服务器")};
@@ -121,7 +122,8 @@ int run(const QStringList &args) {
         const bool diff = a.flags.contains(QStringLiteral("--diff")) && QFileInfo::exists(db);
         const DiffOptions options = diffOptions(a);
         const Edition before = diff ? readEdition(db) : Edition();
-        const LoadSummary s = Builder::loadDatabase(db, a.positional[1]);
+        const LoadSummary s =
+            Builder::loadDatabase(db, a.positional[1], {a.flags.contains(QStringLiteral("--keep-cases"))});
         for (const QString &note : s.notes) say(note);
         say(QStringLiteral("已导入 %1，用时 %2 秒").arg(db).arg(clock.elapsed() / 1000.0));
         if (diff) print(formatChanges(diffEditions(before, readEdition(db), options.codes), options.format));
