@@ -5,7 +5,6 @@
 #include "data/DatabasePath.h"
 #include "data/Query.h"
 #include "platform/Platform.h"
-#include "updates/VendorFeeds.h"
 
 #include <QFile>
 #include <QPixmap>
@@ -34,13 +33,10 @@ void AdvertBanner::showFallback() {
     address_ = Platform::instance().vendorRoot() + QStringLiteral("/ad/customs.html");
 }
 
-void AdvertBanner::showStored(Connection &connection) {
+std::optional<AdvertBanner::Stored> AdvertBanner::storedAdvert(Connection &connection) {
     Query stored(QStringLiteral("qry9"));
     stored.open(connection, QStringLiteral("select * from news_ad"));
-    if (stored.eof()) {
-        showFallback();
-        return;
-    }
+    if (stored.eof()) return std::nullopt;
     // The picture and its link come from the last row; earlier rows do not matter.
     QVariant picture, link;
     for (; !stored.eof(); stored.next()) {
@@ -49,10 +45,12 @@ void AdvertBanner::showStored(Connection &connection) {
     }
     if (picture.isNull() || link.isNull())
         throw AppError(Messages::conversion(QStringLiteral("Null"), QStringLiteral("String")));
+    return Stored{picture.toString(), link.toString()};
+}
 
-    const QImage image = VendorFeeds::picture(picture.toString());
+void AdvertBanner::showPicture(const QImage &image, const QString &link) {
     // An empty answer is an empty picture: nothing is drawn over the header.
     if (image.isNull()) picture_->clear();
     else picture_->setPixmap(QPixmap::fromImage(image));
-    address_ = link.toString();
+    address_ = link;
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class ClickLabel;
+class QImage;
 class Connection;
 
 // The advertisement in the main window's header: the picture of the stored advertisement and the
@@ -16,9 +18,15 @@ public:
 
     // The local banner and the site's page; throws AppError when the banner cannot be read.
     void showFallback();
-    // The picture and link of the last stored advertisement (fetched from the site), or the
-    // fallback when none is stored; throws AppError.
-    void showStored(Connection &connection);
+    struct Stored {
+        QString picture; // the picture's address
+        QString link;
+    };
+    // The last stored advertisement (fetched from the site); none when none is stored. Throws
+    // AppError, also for a row without picture or link. Safe off the window's thread.
+    static std::optional<Stored> storedAdvert(Connection &connection);
+    // A fetched advertisement picture (null: an empty answer, nothing drawn) and its link.
+    void showPicture(const QImage &image, const QString &link);
     // Where a click on the banner goes.
     const QString &address() const { return address_; }
 

@@ -9,6 +9,7 @@
 #include "app/ResultTabs.h"
 #include "app/SearchStrip.h"
 #include "app/SpecialRatesPanel.h"
+#include "app/StartupFeeds.h"
 #include "app/SuggestPanel.h"
 #include "app/UserSettings.h"
 #include "app/WheelRows.h"
@@ -29,7 +30,6 @@
 #include "grid/DataGrid.h"
 #include "platform/Platform.h"
 #include "rates/PerUnitText.h"
-#include "updates/VendorFeeds.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -73,6 +73,8 @@ MainWindow::MainWindow(QWidget *parent) : SkinnedWindow(parent), rateTexts_(std:
     // Controls made later lie over those made earlier where they overlap.
     buildHeader();
     banner_ = new AdvertBanner(client_);
+    feeds_ = new StartupFeeds(this);
+    connect(feeds_, &StartupFeeds::finished, this, &MainWindow::showFeeds);
     search_ = new SearchStrip(client_);
     results_ = new ResultTabs(client_, connection_);
     buildStatusLine();
@@ -170,19 +172,6 @@ void MainWindow::start() {
         // Made-up rows must never pass for the real tariff and real cases.
         setWindowTitle(InventedData::marked(connection_) ? kTitle + QStringLiteral("（演示数据，内容为虚构）")
                                                          : kTitle);
-        if (Platform::instance().isReachable(vendorAddress(QString()))) {
-            try {
-                VendorFeeds::refresh(connection_,
-                                     vendorAddress(QStringLiteral("/download/secretSecurityDownload-0529.html")),
-                                     vendorAddress(QStringLiteral("/download/secretSecurityDownload-7981.html")));
-            } catch (const AppError &e) {
-                Notify::error(this, e.message());
-            }
-            banner_->showStored(connection_);
-        } else {
-            banner_->showFallback();
-        }
-
         // A case table without rows or without dates has no update date: the label stays empty.
         Query newest(QStringLiteral("qry8"));
         newest.open(connection_, QStringLiteral("select max(update_date) as update_date from case_hs"));
@@ -192,6 +181,26 @@ void MainWindow::start() {
         // Without news the ticker stays idle and start-up goes on.
         ticker_->load(connection_);
         results_->showFirstRows();
+    } catch (const AppError &e) {
+        Notify::error(this, e.message());
+        return;
+    }
+    // The site's news and advertisement come when they come: a silent site or a database
+    // another desk is writing to never holds the window.
+    feeds_->start(connection_.connectionString());
+}
+
+void MainWindow::showFeeds(const StartupFeeds::Outcome &outcome) {
+    try {
+        if (!outcome.reachable) {
+            banner_->showFallback();
+            return;
+        }
+        if (!outcome.refreshError.isEmpty()) Notify::error(this, outcome.refreshError);
+        if (!outcome.bannerError.isEmpty()) throw AppError(outcome.bannerError);
+        if (outcome.stored) banner_->showPicture(outcome.picture, outcome.link);
+        else banner_->showFallback();
+        if (outcome.refreshed) ticker_->load(connection_);
     } catch (const AppError &e) {
         Notify::error(this, e.message());
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/StartupFeeds.h"
 #include "chrome/SkinnedWindow.h"
 #include "data/Connection.h"
 #include "search/SearchTables.h"
@@ -32,8 +33,9 @@ public:
     static constexpr int kStatusTop = 540;
     static constexpr int kSiteLinkLeft = 700;
 
-    // Builds the window and loads what it shows at start-up: the vendor's news and advertisement
-    // (from the site when it is there), the newest update date, and the first rows of each table.
+    // Builds the window and loads what it shows at start-up: the newest update date, the stored
+    // news and the first rows of each table at once, then, off the window's thread, the vendor's
+    // news and advertisement (from the site when it is there).
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -46,6 +48,8 @@ public:
     void showSuggestions(const QString &description);
     NewsTicker *ticker() const { return ticker_; }
     AdvertBanner *banner() const { return banner_; }
+    // Whether start-up's vendor step (news, advertisement) is still running.
+    bool feedsPending() const { return feeds_->running(); }
 
     // The detail view of a code as a table's grid shows it; back returns to that table's tab.
     void showDetail(const QString &shownCode, Table from);
@@ -77,6 +81,7 @@ private:
     void buildHeader();
     void buildStatusLine();
     void start();
+    void showFeeds(const StartupFeeds::Outcome &outcome);
     void search(const QString &code, const QString &name);
     void showResultButtons(bool results);
     void openImportWindow();
@@ -92,6 +97,7 @@ private:
     QLabel *updateDate_ = nullptr;
     QLabel *siteLink_ = nullptr;
     AdvertBanner *banner_ = nullptr;
+    StartupFeeds *feeds_ = nullptr;
     SearchStrip *search_ = nullptr;
     ResultTabs *results_ = nullptr;
     NewsTicker *ticker_ = nullptr;

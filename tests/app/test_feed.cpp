@@ -7,6 +7,7 @@
 #include "data/CodeCodec.h"
 #include "platform/RecordingPlatform.h"
 #include "support/Controls.h"
+#include "support/Feeds.h"
 #include "support/TestDatabase.h"
 #include "updates/JpegDecode.h"
 #include "vendorsite/VendorSite.h"
@@ -18,6 +19,9 @@
 #include <QImage>
 #include <QLabel>
 
+#include "grid/DataGrid.h"
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -96,6 +100,8 @@ TEST(Feed, RefreshReplacesTheNewsAndTheFeedsAdvertisementsAndShowsThePicture) {
     f.site.setPicture(jpegOf(picture));
 
     MainWindow form;
+
+    ASSERT_TRUE(feedsSettled(form));
     EXPECT_TRUE(f.boxes().isEmpty()) << f.boxes().join(u'\n').toStdString();
     EXPECT_EQ(f.rows(QStringLiteral("news")), (QStringList{"7|Tom'snewlist", "8|关税调整"}));
     EXPECT_EQ(f.rows(QStringLiteral("news_ad")),
@@ -173,6 +179,7 @@ TEST(Feed, AFailingFeedLeavesItsTableAsItWas) {
         f.site.setFault(path, c.fault);
         if (c.fault == Fault::None) (c.feed == News ? f.site.setNews(c.items) : f.site.setAds(c.items));
         MainWindow form;
+        ASSERT_TRUE(feedsSettled(form));
         const QStringList boxes = f.boxes();
         ASSERT_EQ(boxes.size(), 1) << c.what << ": " << boxes.join(u'\n').toStdString();
         if (!QString(c.message).isEmpty()) EXPECT_EQ(boxes[0], c.message) << c.what;
@@ -196,6 +203,7 @@ TEST(Feed, FeedsThatMovedAreFollowed) {
     f.site.setFault(VendorSite::kNewsPath, Fault::Moved);
     f.site.setFault(VendorSite::kAdsPath, Fault::Moved);
     MainWindow form;
+    ASSERT_TRUE(feedsSettled(form));
     EXPECT_EQ(f.boxes(), QStringList());
     EXPECT_EQ(f.site.hits(VendorSite::kNewsPath), 1);
     EXPECT_EQ(f.site.hits(QByteArray(VendorSite::kMovedPrefix) + VendorSite::kNewsPath), 1);
@@ -208,6 +216,7 @@ TEST(Feed, AnEmptyNewsFeedEmptiesTheNewsAndTheAdvertisementsAreStillRead) {
     Fixture f;
     f.site.setNews({});
     MainWindow form;
+    ASSERT_TRUE(feedsSettled(form));
     EXPECT_EQ(f.rows(QStringLiteral("news")), QStringList());
     EXPECT_EQ(f.site.hits(VendorSite::kAdsPath), 1);
     EXPECT_EQ(f.rows(QStringLiteral("news_ad")).size(), 3);
@@ -216,8 +225,8 @@ TEST(Feed, AnEmptyNewsFeedEmptiesTheNewsAndTheAdvertisementsAreStillRead) {
     form.ticker()->advance();
 }
 
-// Picture failures reach start-up's handler: the rest of start-up does not run.
-TEST(Feed, PictureFailuresStopStartUp) {
+// A picture that fails is said and leaves the banner empty; the rest of start-up has run.
+TEST(Feed, PictureFailuresLeaveTheBannerEmpty) {
     struct Case {
         Fault fault;
         QString message;
@@ -230,10 +239,11 @@ TEST(Feed, PictureFailuresStopStartUp) {
         Fixture f;
         f.site.setFault(VendorSite::kPicturePath, c.fault);
         MainWindow form;
+        ASSERT_TRUE(feedsSettled(form));
         EXPECT_EQ(f.boxes(), QStringList{c.message});
         EXPECT_TRUE(control<ClickLabel>(form, "imgLogo")->pixmap().isNull());
         EXPECT_TRUE(form.banner()->address().isEmpty());
-        EXPECT_TRUE(control<QLabel>(form, "lbl8")->text().isEmpty());
+        EXPECT_EQ(control<QLabel>(form, "lbl8")->text(), QStringLiteral("数据更新时间:2024-05-20"));
         EXPECT_EQ(f.rows(QStringLiteral("news")).size(), 3) << "the refresh itself stays done";
     }
 }
@@ -242,6 +252,7 @@ TEST(Feed, AnEmptyPictureShowsNothingAndKeepsTheLink) {
     Fixture f;
     f.site.setFault(VendorSite::kPicturePath, Fault::Empty);
     MainWindow form;
+    ASSERT_TRUE(feedsSettled(form));
     EXPECT_TRUE(f.boxes().isEmpty());
     EXPECT_TRUE(control<ClickLabel>(form, "imgLogo")->pixmap().isNull());
     EXPECT_EQ(form.banner()->address(), f.site.root() + QStringLiteral("/ad/customs.html"));
@@ -271,6 +282,7 @@ TEST(Feed, TheStoredLastAdvertisementRowDecides) {
                       QString(c.keptRows).replace("{root}", f.site.root()));
         f.site.setAds({});
         MainWindow form;
+        ASSERT_TRUE(feedsSettled(form));
         if (QString(c.message).isEmpty()) {
             EXPECT_TRUE(f.boxes().isEmpty()) << c.what << ": " << f.boxes().join(u'\n').toStdString();
             EXPECT_EQ(form.banner()->address(), QString(c.link).replace("{root}", f.site.root())) << c.what;
@@ -282,17 +294,24 @@ TEST(Feed, TheStoredLastAdvertisementRowDecides) {
     }
 }
 
-// A site that accepts connections and never answers holds up start-up for a bounded time only.
-TEST(Feed, ASilentSiteDelaysStartUpBySecondsOnly) {
+// A site that accepts connections and never answers holds up the vendor step for a bounded time
+// only, and the window not at all: its date and first rows are there at once.
+TEST(Feed, ASilentSiteNeverHoldsTheWindow) {
     Fixture f;
     for (const char *path : {VendorSite::kNewsPath, VendorSite::kAdsPath, VendorSite::kPicturePath})
         f.site.setFault(path, Fault::Hang);
     QElapsedTimer clock;
     clock.start();
     MainWindow form;
-    const qint64 elapsed = clock.elapsed();
-    std::cout << "start-up against a silent site took " << elapsed << " ms\n";
-    EXPECT_LT(elapsed, 15000);
+    const qint64 ready = clock.elapsed();
+    EXPECT_EQ(control<QLabel>(form, "lbl8")->text(), QStringLiteral("数据更新时间:2024-05-20"));
+    EXPECT_EQ(control<DataGrid>(form, "dbgrd3")->model()->rowCount(), 1);
+    ASSERT_TRUE(feedsSettled(form));
+    const qint64 settled = clock.elapsed();
+    std::cout << "against a silent site the window was ready in " << ready << " ms, its vendor step took " << settled
+              << " ms\n";
+    EXPECT_LT(settled, 15000);
+    EXPECT_LT(ready * 4, settled); // three requests' timeouts of 3 s, none of them the window's
     EXPECT_EQ(f.site.hits(VendorSite::kNewsPath), 2);
     EXPECT_EQ(f.site.hits(VendorSite::kAdsPath), 0);
     EXPECT_EQ(f.rows(QStringLiteral("news")), kOldNews);
@@ -301,4 +320,37 @@ TEST(Feed, ASilentSiteDelaysStartUpBySecondsOnly) {
     ASSERT_EQ(boxes.size(), 2) << boxes.join(u'\n').toStdString();
     EXPECT_EQ(boxes[0], QStringLiteral("{root}/download/secretSecurityDownload-0529.html 在 3 秒内没有应答。"));
     EXPECT_EQ(boxes[1], QStringLiteral("{root}/ad/banner.jpg 在 3 秒内没有应答。"));
+}
+
+// Another desk importing holds the database's write lock: the window starts at once, and the
+// news are stored when the lock is let go.
+TEST(Feed, AWriterElsewhereNeverHoldsTheWindow) {
+    Fixture f;
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherDesk"));
+    other.setDatabaseName(f.db.file());
+    ASSERT_TRUE(other.open());
+    QSqlQuery lock(other);
+    ASSERT_TRUE(lock.exec(QStringLiteral("begin immediate")));
+    QElapsedTimer clock;
+    clock.start();
+    {
+        MainWindow form;
+        const qint64 ready = clock.elapsed();
+        EXPECT_EQ(control<QLabel>(form, "lbl8")->text(), QStringLiteral("数据更新时间:2024-05-20"));
+        QTest::qWait(1500);
+        EXPECT_TRUE(form.feedsPending());
+        ASSERT_TRUE(lock.exec(QStringLiteral("commit")));
+        ASSERT_TRUE(feedsSettled(form));
+        std::cout << "with the lock held for 1.5 s the window was ready in " << ready << " ms\n";
+        EXPECT_LT(ready, 1500); // held, it would have waited for the commit below
+        EXPECT_EQ(f.boxes(), QStringList());
+        const QStringList news = f.rows(QStringLiteral("news"));
+        ASSERT_EQ(news.size(), 3);
+        EXPECT_NE(news, kOldNews);
+        EXPECT_EQ(control<ClickLabel>(form, "lbl9")->text(), news[0].section(u'|', 1));
+    }
+    lock.finish();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("otherDesk"));
 }

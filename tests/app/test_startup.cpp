@@ -8,6 +8,7 @@
 #include "grid/DataGrid.h"
 #include "platform/RecordingPlatform.h"
 #include "support/Controls.h"
+#include "support/Feeds.h"
 #include "support/TestDatabase.h"
 #include <QFrame>
 #include <QSqlRecord>
@@ -59,6 +60,7 @@ struct OfflineStart {
         fill(db, rows, news);
         writeBanner(db);
         form = std::make_unique<MainWindow>();
+        EXPECT_TRUE(feedsSettled(*form));
     }
 };
 
@@ -84,6 +86,7 @@ TEST(Startup, LoadsDateNewsAndTheFirstTwentyRowsOfEachTable) {
                         .arg(ScrambleCode(QStringLiteral("9999"))));
         writeBanner(db);
         MainWindow form;
+        ASSERT_TRUE(feedsSettled(form));
         EXPECT_TRUE(platform.boxes.isEmpty()) << boxTexts(platform).join(u'\n').toStdString();
         EXPECT_EQ(control<DataGrid>(form, "dbgrd1")->model()->rowCount(), c.shown) << c.rows;
         EXPECT_EQ(control<DataGrid>(form, "dbgrd2")->model()->rowCount(), c.shown) << c.rows;
@@ -103,6 +106,7 @@ TEST(Startup, RulingAndCaseGridsListTheirFirstRowsInScrambledCodeOrder) {
     fill(db, 25, {QStringLiteral("n")});
     writeBanner(db);
     MainWindow form;
+    ASSERT_TRUE(feedsSettled(form));
     QStringList expected;
     for (int i = 0; i < 25; ++i) expected << ScrambleCode(QStringLiteral("01%1").arg(i, 8, 10, QLatin1Char('0')));
     std::sort(expected.begin(), expected.end());
@@ -120,6 +124,7 @@ TEST(Startup, GridLooksSetAtCreation) {
     fill(db, 5, {QStringLiteral("n")});
     writeBanner(db);
     MainWindow form;
+    ASSERT_TRUE(feedsSettled(form));
     EXPECT_EQ(control<DataGrid>(form, "dbgrd3")->columnWidth(0), 70);
     EXPECT_EQ(control<DataGrid>(form, "dbgrd3")->columnWidth(1), 180);
     EXPECT_EQ(control<DataGrid>(form, "dbgrd3")->columnWidth(2), 300);
@@ -149,7 +154,7 @@ TEST(Startup, FailuresStopTheSequenceAtTheirStep) {
         bool newsSet;
     } cases[] = {
         {NullNewsTitle, QStringLiteral("Could not convert variant of type (Null) into type (String)"), true, false},
-        {MissingBanner, QString(), false, false},
+        {MissingBanner, QString(), false, false}, // no cases, so no date: the banner comes last
         {MissingFile, QString(), false, false},
     };
     for (const Case &c : cases) {
@@ -161,6 +166,7 @@ TEST(Startup, FailuresStopTheSequenceAtTheirStep) {
         }
         if (c.setup != MissingBanner) writeBanner(db);
         MainWindow form;
+        ASSERT_TRUE(feedsSettled(form));
         ASSERT_EQ(platform.boxes.size(), 1) << int(c.setup);
         EXPECT_EQ(platform.boxes[0].caption, Platform::applicationTitle());
         EXPECT_EQ(platform.boxes[0].icon, Platform::Icon::Stop);
@@ -196,6 +202,7 @@ TEST(Startup, StartsCompletelyWithoutCasesDatesOrNews) {
         if (setup == NoCases) db.exec(QStringLiteral("delete from case_hs"));
         writeBanner(db);
         MainWindow form;
+        ASSERT_TRUE(feedsSettled(form));
         EXPECT_EQ(boxTexts(platform), QStringList()) << int(setup);
         EXPECT_EQ(control<DataGrid>(form, "dbgrd1")->model()->rowCount(), 3) << int(setup);
         EXPECT_EQ(control<DataGrid>(form, "dbgrd2")->model()->rowCount(), 3) << int(setup);
@@ -227,6 +234,7 @@ TEST(Startup, CaptionSaysWhenTheDataIsMadeUp) {
         db.exec(QString::fromLatin1(c.setup));
         writeBanner(db);
         MainWindow form;
+        ASSERT_TRUE(feedsSettled(form));
         EXPECT_EQ(form.windowTitle(), c.caption) << c.setup;
         EXPECT_EQ(boxTexts(platform), QStringList()) << c.setup;
     }

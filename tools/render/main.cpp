@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -114,6 +115,9 @@ int main(int argc, char **argv) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QWidget *window = nullptr;
     MainWindow form;
+    // The banner and the news as the user sees them once start-up's vendor step has ended.
+    for (QDeadlineTimer limit(30000); form.feedsPending() && !limit.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const QString code = args.value(4);
     if (args[1] == QLatin1String("main") || args[1] == QLatin1String("main-online")) window = &form;
     // The main window with the rulings or the case grid shown; CODE, when given, is searched.
