@@ -173,21 +173,34 @@ void ResultTabs::resize(const QSize &panelSize) {
 void ResultTabs::showCounts() {
     QLocale numbers = QLocale::c();
     numbers.setNumberOptions({}); // with thousands separators: 1,625
-    QStringList parts;
+    QStringList parts, failures;
+    bool searchShown = true;
     for (Table t : kTables) {
         const Query &query = queries_[t];
+        const QString title = QString::fromUtf8(kCountTitles[t]);
+        // A grid whose rows broke off says so, whatever it shows; the rows read stay.
+        if (const QString failure = grids_[t]->gridModel()->readFailure(); !failure.isEmpty()) {
+            parts << title + QStringLiteral(" 读取出错");
+            failures << title + QStringLiteral("：") + failure;
+            continue;
+        }
         // The first rows shown before any search are no search's result.
         const auto *searched = dynamic_cast<const SearchQuery *>(query.source().get());
         if (!query.isOpen() || !searched || !searched->isSearch()) {
-            counts_->hide();
-            return;
+            searchShown = false;
+            continue;
         }
         const qint64 n = grids_[t]->gridModel()->matchCount();
-        parts << QString::fromUtf8(kCountTitles[t]) + u' ' +
+        parts << title + u' ' +
                      (n < 0    ? QStringLiteral("…")
                       : n == 0 ? QStringLiteral("没有找到")
                                : numbers.toString(n));
     }
+    if (!searchShown && failures.isEmpty()) {
+        counts_->hide();
+        return;
+    }
     counts_->setText(parts.join(QStringLiteral(" · ")));
+    counts_->setToolTip(failures.join(u'\n'));
     counts_->show();
 }

@@ -117,9 +117,11 @@ void ResultReader::run() {
         }
     } catch (const AppError &e) {
         // A statement interrupted because the reader stops is no fault worth telling.
-        if (!stopping()) qWarning("Result read stopped: %s", qPrintable(e.message()));
+        const bool interrupted = stopping();
+        if (!interrupted) qWarning("Result read stopped: %s", qPrintable(e.message()));
         const std::lock_guard lock(mutex_);
         failed_ = true;
+        if (!interrupted) failure_ = e.message();
         if (count_ < 0) count_ = frontLocked();
     }
     progress_.notify_all();
@@ -181,6 +183,11 @@ bool ResultReader::stopping() const {
 bool ResultReader::failed() const {
     const std::lock_guard lock(mutex_);
     return failed_;
+}
+
+QString ResultReader::failure() const {
+    const std::lock_guard lock(mutex_);
+    return failure_;
 }
 
 void ResultReader::want(qint64 row) {

@@ -55,6 +55,9 @@ public:
     bool complete() const;
     // Whether reading stopped on an error: rows not read by then never will be.
     bool failed() const;
+    // Why reading stopped, as the engine said it; empty unless failed(), and when the reader
+    // itself was being stopped.
+    QString failure() const;
 
     // Rows read past the one asked for, so that moving on a little waits for nothing.
     static constexpr qint64 kAhead = 1024;
@@ -82,6 +85,7 @@ private:
     qint64 count_ = -1;
     qint64 wanted_ = -1;
     bool failed_ = false; // reading stopped: what was read stays readable
+    QString failure_;
     bool stop_ = false;
     bool hurry_ = false;
     std::thread thread_;

@@ -61,6 +61,7 @@ void GridModel::detach() {
     pending_.clear();
     rows_ = 0;
     endWanted_ = false;
+    failureTold_ = false;
 }
 
 void GridModel::attach() {
@@ -88,6 +89,7 @@ void GridModel::attach() {
 
 void GridModel::startReader(const Statement &forward, const Statement &backward, qint64 skip, qint64 count,
                             int delayMs) {
+    failureTold_ = false;
     const ResultSource *described = query_->source().get();
     cache_.read(ResultEngine::of(*query_->connection()),
                 {forward, skip, backward, described ? described->count() : Statements::countOf(query_->executed()),
@@ -107,6 +109,11 @@ void GridModel::readerChanged() {
     }
     // Rows painted as pending repaint once they have come, or once they never will.
     const bool lost = reader->failed();
+    // A reading that broke off is told once, beside the counts.
+    if (lost && !failureTold_ && !reader->failure().isEmpty()) {
+        failureTold_ = true;
+        emit countChanged();
+    }
     for (const auto &[first, last] : pending_.take([&](int row) { return lost || cache_.has(row); }))
         emit dataChanged(index(first, 0), index(last, columns_.size() - 1));
 }
@@ -125,6 +132,11 @@ void GridModel::announceNewRows(qint64 upTo) {
         endInsertRows();
     }
     announcing_ = false;
+}
+
+QString GridModel::readFailure() const {
+    const ResultReader *reader = cache_.reader();
+    return reader ? reader->failure() : QString();
 }
 
 qint64 GridModel::matchCount() const {

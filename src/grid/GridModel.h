@@ -93,6 +93,9 @@ public:
     Qt::SortOrder keptSortOrder() const { return keptOrder_; }
     // The number of rows of the result; -1 while they are being counted.
     qint64 matchCount() const;
+    // Why reading the result's rows broke off (the rows read before stay); empty while it goes
+    // well. countChanged() tells when it happens.
+    QString readFailure() const;
     // Result rows this model holds as values (the query's first rows and the cached blocks).
     qsizetype rowsInMemory() const { return cache_.rowsInMemory(); }
 
@@ -146,6 +149,7 @@ private:
     int rows_ = 0; // the rows announced to the views
     bool announcing_ = false;
     bool endWanted_ = false; // fetchEnd() waits for the count
+    bool failureTold_ = false; // countChanged() has told of the reading's failure
     ColumnMap columns_;
     CellText text_;
     CellLook look_;

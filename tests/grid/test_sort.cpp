@@ -268,6 +268,37 @@ TEST_P(GridSort, TheCountsBesideTheTabsSayHowManyRowsEachFound) {
     }
 }
 
+// A server connection dropped while the case grid still has rows to read: the rows read stay,
+// and the counts say the grid's reading broke off, the engine's words in the tooltip.
+TEST_P(GridSort, AReadingThatBreaksOffIsToldBesideTheCounts) {
+    if (GetParam() != Stored::OnServer) GTEST_SKIP() << "a reading breaks off on a dropped server connection";
+    search(QStringLiteral("钢"));
+    auto *counts = control<QLabel>(*form, "lblCounts");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counts->text().endsWith(QStringLiteral("历史申报 3,000")); }, 10000))
+        << counts->text().toStdString();
+    EXPECT_TRUE(counts->toolTip().isEmpty());
+    DataGrid *g = control<DataGrid>(*form, "dbgrd3");
+    server->exec({QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where pid <> "
+                                 "pg_backend_pid() and datname = current_database() and "
+                                 "backend_type = 'client backend'")});
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counts->text().endsWith(QStringLiteral("历史申报 读取出错")); }, 10000))
+        << counts->text().toStdString();
+    EXPECT_TRUE(counts->toolTip().startsWith(QStringLiteral("历史申报："))) << counts->toolTip().toStdString();
+    EXPECT_GT(counts->toolTip().size(), 6);
+    EXPECT_EQ(g->gridModel()->text(0, 0).isEmpty(), false); // the rows read stay
+    // The window's own connection went too: the next search says so, the one after it connects
+    // again, reads anew, and its counts are plain again.
+    search(QStringLiteral("管"));
+    ASSERT_EQ(platform.boxes.size(), 1);
+    EXPECT_TRUE(platform.boxes[0].text.contains(QStringLiteral("连接已断开"))) << platform.boxes[0].text.toStdString();
+    search(QStringLiteral("管"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counts->text().endsWith(QStringLiteral("历史申报 1,000")); }, 10000))
+        << counts->text().toStdString();
+    EXPECT_TRUE(counts->toolTip().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Stored, GridSort,
                          ::testing::Values(Stored::AsInserted, Stored::InCodeOrder, Stored::WithLaterRows,
                                            Stored::OnServer),

@@ -69,9 +69,10 @@ TEST(SharedDatabase, WritesWaitForAnotherProgramsWriteLock) {
         QProcess holder;
         holder.start(sqliteShell(), {db.file()});
         ASSERT_TRUE(holder.waitForStarted());
-        holder.write("begin immediate;\ninsert into news values ('held','by the shell');\n.shell sleep 1\ncommit;\n");
+        holder.write("begin immediate;\ninsert into news values ('held','by the shell');\n.shell sleep 3\ncommit;\n");
         holder.waitForBytesWritten();
         holder.closeWriteChannel();
+        // Held for seconds, so that a loaded machine still sees it held before it goes.
         QElapsedTimer clock;
         clock.start();
         while (!writeLocked(db.file()) && clock.elapsed() < 5000) QThread::msleep(10);
