@@ -213,3 +213,29 @@ TEST(History, TheWindowOpensWhereItWasLeftWithTheTabThatWasOpen) {
     if (oldRuntime.isNull()) qunsetenv("XDG_RUNTIME_DIR");
     else qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
+
+// Settings an earlier version kept under ~/.config/Zendrik move to ~/.config/zendrik/window.conf,
+// beside the store's configuration; settings already there win, and the earlier file goes.
+TEST(UserSettingsFile, EarlierSettingsMoveBesideTheStoreConfiguration) {
+    const struct {
+        const char *name;
+        bool newerThere;
+    } cases[] = {{"only the earlier file", false}, {"both files", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings(QStringLiteral("zendrik"), QStringLiteral("window")).clear();
+        QSettings earlier(QStringLiteral("Zendrik"), QStringLiteral("zendrik"));
+        earlier.setValue(QStringLiteral("mainWindow/tab"), 3);
+        earlier.setValue(QStringLiteral("history/code"), QStringList{QStringLiteral("8471"), QStringLiteral("0101")});
+        earlier.sync();
+        ASSERT_TRUE(QFile::exists(earlier.fileName()));
+        if (c.newerThere) QSettings(QStringLiteral("zendrik"), QStringLiteral("window")).setValue("mainWindow/tab", 2);
+        moveEarlierUserSettings();
+        const QSettings now = userSettings();
+        EXPECT_TRUE(now.fileName().endsWith(QStringLiteral("/zendrik/window.conf"))) << now.fileName().toStdString();
+        EXPECT_EQ(now.value(QStringLiteral("mainWindow/tab")).toInt(), c.newerThere ? 2 : 3);
+        EXPECT_EQ(now.value(QStringLiteral("history/code")).toStringList(),
+                  c.newerThere ? QStringList() : (QStringList{QStringLiteral("8471"), QStringLiteral("0101")}));
+        EXPECT_FALSE(QFile::exists(earlier.fileName()));
+    }
+}

@@ -11,7 +11,7 @@
 namespace {
 class FreshSettings : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo &) override {
-        QSettings(QStringLiteral("Zendrik"), QStringLiteral("zendrik")).clear();
+        QSettings(QStringLiteral("zendrik"), QStringLiteral("window")).clear();
     }
 };
 } // namespace
