@@ -5,6 +5,7 @@
 #include "data/AppError.h"
 #include "data/CodeCodec.h"
 #include "data/Connection.h"
+#include "export/JsonLine.h"
 #include "rates/OriginRates.h"
 #include "rates/RateSheet.h"
 #include "search/SearchStatements.h"
@@ -84,7 +85,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err) {
     CliOutput::printRows(o.format, titles, rows, out);
     // A CSV file stays one table; the other formats end with the summary.
     if (o.format == Format::Text) out << '\n' << summary << '\n';
-    else if (o.format == Format::Json) out << "{\"summary\":" << CliOutput::jsonString(summary) << "}\n";
+    else if (o.format == Format::Json) out << "{\"summary\":" << JsonLine::string(summary) << "}\n";
     return 0;
 }
 
