@@ -222,14 +222,24 @@ TEST(EditionDiff, FormatsAndCodeLists) {
     EXPECT_THROW(diffFormat("xml"), AppError);
 
     QTemporaryDir tmp;
-    writeFile(tmp.path() + "/codes.txt", "# my codes\n0201300090\n\n02071421  # wings\n");
-    EXPECT_EQ(readCodeList(tmp.path() + "/codes.txt"), (QStringList{"0201300090", "02071421"}));
-    writeFile(tmp.path() + "/bad.txt", "0201300090\n牛肉\n");
-    try {
-        readCodeList(tmp.path() + "/bad.txt");
-        ADD_FAILURE() << "a name in a code list was accepted";
-    } catch (const AppError &error) {
-        EXPECT_TRUE(error.message().endsWith("bad.txt:2: “牛肉”不是商品编码")) << error.message().toStdString();
+    // Codes as documents write them: dotted, spaced, with a middle dot or full-width digits.
+    writeFile(tmp.path() + "/codes.txt", "# my codes\n0201300090\n\n02071421  # wings\n0201.30.00.90\r\n"
+                                         "０２０７．１４ ２１\n8471·30\n");
+    EXPECT_EQ(readCodeList(tmp.path() + "/codes.txt"),
+              (QStringList{"0201300090", "02071421", "0201300090", "02071421", "847130"}));
+    struct Bad {
+        const char *text, *says;
+    };
+    for (const Bad &b : {Bad{"0201300090\n牛肉\n", "bad.txt:2: “牛肉”不是商品编码"},
+                         Bad{"0201.3O\n", "bad.txt:1: “0201.3O”不是商品编码"},
+                         Bad{"0201.3000.9012\n", "bad.txt:1: “0201.3000.9012”不是商品编码"}}) {
+        writeFile(tmp.path() + "/bad.txt", QString::fromUtf8(b.text));
+        try {
+            readCodeList(tmp.path() + "/bad.txt");
+            ADD_FAILURE() << b.text << " was accepted";
+        } catch (const AppError &error) {
+            EXPECT_TRUE(error.message().endsWith(QString::fromUtf8(b.says))) << error.message().toStdString();
+        }
     }
 }
 
@@ -260,7 +270,7 @@ TEST(EditionDiff, CommandLineLeavesBothFilesAsTheyWere) {
 
     // Loading the next edition over the first reports what it changed.
     run({"load", older, e.path("2026.mdb.in"), "--diff", "--codes", e.path("codes.txt")}, 1); // no such list
-    writeFile(e.path("codes.txt"), "0301\n");
+    writeFile(e.path("codes.txt"), "03.01\n");
     const QString report = run({"load", older, e.path("2026.mdb.in"), "--diff", "--codes", e.path("codes.txt")}, 0);
     EXPECT_EQ(report, "0301110000 删除：观赏用鲤科鱼\n0301190000 新增：其他活观赏鱼\n新增 1 处，删除 1 处\n");
     EXPECT_TRUE(run({"diff", older, newer}, 0).startsWith("无变化"));

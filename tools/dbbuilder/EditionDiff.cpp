@@ -7,6 +7,7 @@
 #include "export/Csv.h"
 #include "export/JsonLine.h"
 #include "rates/OriginRates.h"
+#include "search/SearchStatements.h"
 
 #include <QFile>
 #include <QHash>
@@ -192,10 +193,12 @@ QStringList readCodeList(const QString &path) {
     int lineNo = 0;
     for (const QString &raw : QString::fromUtf8(f.readAll()).split(u'\n')) {
         ++lineNo;
-        const QString code = raw.section(u'#', 0, 0).trimmed();
+        const QString entry = raw.section(u'#', 0, 0).trimmed();
+        // Codes as copied from documents: dotted, spaced or in full-width digits.
+        const QString code = SearchStatements::codeAsTyped(entry);
         if (code.isEmpty()) continue;
         if (!digits.match(code).hasMatch())
-            throw AppError(QStringLiteral("%1:%2: “%3”不是商品编码").arg(path).arg(lineNo).arg(code));
+            throw AppError(QStringLiteral("%1:%2: “%3”不是商品编码").arg(path, QString::number(lineNo), entry));
         codes << code;
     }
     return codes;

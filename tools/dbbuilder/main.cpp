@@ -27,20 +27,21 @@ const char kUsage[] = "用法：\n"
                       "DB 也可以是服务器的配置文件（zendrik.conf，以 .conf 结尾）：数据库建在该服务器上。\n";
 
 // What --help adds to the usage.
-const char kHelp[] = "\n"
-                     "命令：\n"
-                     "  create    新建只有表、没有数据的数据库\n"
-                     "  load      把 DIR 中的参考文件（税则导出等）导入 DB；--diff 列出新版本相对旧版本的变化\n"
-                     "  diff      比较两个税则版本：新增、删除、名称、税率、计量单位、监管条件、申报要素\n"
-                     "            --format text（默认，中文）、csv 或 json（每行一个对象）；\n"
-                     "            --codes FILE 只列出文件中的编码（每行一个；8 位编码包括其 10 位子目）\n"
-                     "  demo      生成演示数据库\n"
-                     "  generate  生成供测试性能用的大型数据库\n"
-                     "  cluster   把案例按商品编码重新排列\n"
-                     "  updates   为 DB 生成每月的更新文件，写入 OUTDIR\n"
-                     "  toserver  把数据库文件复制到配置文件指定的服务器\n"
-                     "\n"
-                     "退出状态：0 完成，1 失败（原因写在标准错误输出中），2 参数有误。\n";
+const char kHelp[] =
+    "\n"
+    "命令：\n"
+    "  create    新建只有表、没有数据的数据库\n"
+    "  load      把 DIR 中的参考文件（税则导出等）导入 DB；--diff 列出新版本相对旧版本的变化\n"
+    "  diff      比较两个税则版本：新增、删除、名称、税率、计量单位、监管条件、申报要素\n"
+    "            --format text（默认，中文）、csv 或 json（每行一个对象）；\n"
+    "            --codes FILE 只列出文件中的编码（每行一个，可带点，如 0201.30；8 位编码包括其 10 位子目）\n"
+    "  demo      生成演示数据库\n"
+    "  generate  生成供测试性能用的大型数据库\n"
+    "  cluster   把案例按商品编码重新排列\n"
+    "  updates   为 DB 生成每月的更新文件，写入 OUTDIR\n"
+    "  toserver  把数据库文件复制到配置文件指定的服务器\n"
+    "\n"
+    "退出状态：0 完成，1 失败（原因写在标准错误输出中），2 参数有误。\n";
 
 void say(const QString &text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 
