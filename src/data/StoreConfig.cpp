@@ -90,6 +90,8 @@ QString configFile() {
     return QFileInfo(beside).isFile() ? beside : QString();
 }
 
+bool namesConfig(const QString &path) { return path.endsWith(QStringLiteral(".conf")); }
+
 QString connectionString(const QString &file) { return kProvider + file; }
 
 QString fileOf(const QString &connectionString) {

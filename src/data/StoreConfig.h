@@ -43,6 +43,9 @@ struct Server {
 
 // The configuration file in use; empty when there is none (the SQLite file is used).
 QString configFile();
+// Whether a path given where a database goes (a tool's argument) names a configuration file
+// (zendrik.conf, or any name ending in .conf) rather than a database file or folder.
+bool namesConfig(const QString &path);
 // The connection string of a configured server: a provider piece and the file it comes from.
 QString connectionString(const QString &file);
 // The file named by a server's connection string; empty for the SQLite file's.

@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "data/CaseOrder.h"
+#include "data/StoreConfig.h"
 #include "data/Transaction.h"
 #include "dbbuilder/BuilderDatabase.h"
 #include "dbbuilder/ServerCopy.h"
@@ -80,7 +81,7 @@ void buildTemporary(const std::function<void(BuilderDatabase &)> &build,
 // rows are built once as a file and copied over (the tables made there, the rows written, the
 // indexes built after them), so both stores get the same rows in the same order.
 bool buildAt(const QString &path, Existing existing, const std::function<void(BuilderDatabase &)> &build) {
-    if (namesServer(path)) {
+    if (StoreConfig::namesConfig(path)) {
         if (existing == Existing::Keep && ServerCopy::hasTables(path)) return false;
         buildTemporary(build,
                        [&](const QString &file) { ServerCopy::copy(file, path, existing == Existing::Replace); });
@@ -92,8 +93,6 @@ bool buildAt(const QString &path, Existing existing, const std::function<void(Bu
 }
 
 } // namespace
-
-bool namesServer(const QString &path) { return path.endsWith(QStringLiteral(".conf")); }
 
 QString demoDataDir() { return QStringLiteral(":/demo"); }
 
@@ -116,7 +115,7 @@ bool generateDatabase(const QString &path, const GeneratorOptions &options, Exis
 LoadSummary loadDatabase(const QString &path, const QString &dir) {
     LoadSummary summary;
     const auto load = [&](BuilderDatabase &db) { summary = loadReferenceFiles(db, dir); };
-    if (namesServer(path)) {
+    if (StoreConfig::namesConfig(path)) {
         if (!ServerCopy::hasTables(path)) {
             buildAt(path, Existing::Refuse, load);
             return summary;

@@ -1,5 +1,6 @@
 // zendrik-dbbuilder: makes lookup databases (schema, reference data, demo set, synthetic data).
 #include "data/AppError.h"
+#include "data/StoreConfig.h"
 #include "dbbuilder/Commands.h"
 #include "dbbuilder/EditionDiff.h"
 #include "dbbuilder/ServerCopy.h"
@@ -142,7 +143,7 @@ int run(const QStringList &args) {
         const Arguments a(args.mid(1), {"--format", "--codes"});
         a.expect(2, {"--diff"});
         const QString &db = a.positional[0];
-        if (Builder::namesServer(db) && a.flags.contains(QStringLiteral("--diff")))
+        if (StoreConfig::namesConfig(db) && a.flags.contains(QStringLiteral("--diff")))
             throw UsageError{QStringLiteral("--diff 只能比较数据库文件，不能用于服务器")};
         // The edition being replaced is read before the load, to report what the new one changes.
         const bool diff = a.flags.contains(QStringLiteral("--diff")) && QFileInfo::exists(db);
@@ -181,7 +182,8 @@ int run(const QStringList &args) {
                 .arg(o.rulings)
                 .arg(o.cases)
                 .arg(clock.elapsed() / 1000.0)
-                .arg(Builder::namesServer(a.positional[0]) ? QStringLiteral("在服务器上") : sizeOf(a.positional[0])));
+                .arg(StoreConfig::namesConfig(a.positional[0]) ? QStringLiteral("在服务器上")
+                                                               : sizeOf(a.positional[0])));
     } else if (command == QLatin1String("cluster")) {
         const Arguments a(args.mid(1), {});
         a.expect(1, {});
