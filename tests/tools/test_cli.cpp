@@ -262,7 +262,7 @@ TEST(Cli, HelpAndVersionGoToStdoutAndSucceed) {
         EXPECT_EQ(r.err, QString());
         for (const char *part :
              {"--code", "--name", "--table", "tariff", "--format", "RFC 4180", "=\"0201300090\"", "--csv", "--db",
-              "$XDG_DATA_HOME/zendrik", "退出状态", "  2  出错", "zendrik-cli rates", "--origin"})
+              "$XDG_DATA_HOME/zendrik", "退出状态", "  2  出错", "zendrik-cli rates", "--origin", "zendrik-cli import"})
             EXPECT_TRUE(r.out.contains(QString::fromUtf8(part))) << part;
     }
     const CliRun v = cli({"--version"});
