@@ -57,6 +57,13 @@ QString lookupConnectionString() {
     return config.isEmpty() ? connectionString(databaseDir()) : StoreConfig::connectionString(config);
 }
 
+QString connectionStringFor(const QString &place) {
+    if (place.isEmpty()) return lookupConnectionString();
+    if (StoreConfig::namesConfig(place)) return StoreConfig::connectionString(place);
+    if (QFileInfo(place).isDir()) return connectionString(place.endsWith(u'/') ? place : place + u'/');
+    return QLatin1String(kProviderPiece) + place + QLatin1String(kSecurityPiece);
+}
+
 QString installedDataDir() { return QDir::cleanPath(executableDir() + QStringLiteral("../share/zendrik")) + u'/'; }
 
 QString userDataDir() {

@@ -18,6 +18,10 @@ QString connectionString(const QString &exeDir);
 // The connection string of the lookup database in databaseDir(), or of the server that the
 // user's configuration names (StoreConfig).
 QString lookupConnectionString();
+// The connection string of a database a tool is given (--db): a server's configuration file
+// (StoreConfig::namesConfig), a folder holding the database, or a database file of any name;
+// empty means where the program looks for it (lookupConnectionString).
+QString connectionStringFor(const QString &place);
 
 // The folder (with its trailing separator) of the lookup database: the executable's folder when
 // the database is there. An installed program keeps a read-only copy in its data folder

@@ -12,14 +12,20 @@
 //     database=zendrik
 //     user=wang
 //
-// host may be a socket folder (/run/postgresql); port is optional. Instead of host and database,
-// service=NAME names an entry of the user's ~/.pg_service.conf. connect_timeout=SECONDS (5 by
-// default) bounds how long an unreachable server keeps the program waiting. lock_timeout=SECONDS
-// (30 by default) bounds how long a write (an import, a feed refresh) waits while another desk
-// writes; past it the write stops with a message and changes nothing.
+// host may be a socket folder (/run/postgresql); port (1 to 65535) is optional. Instead of host
+// and database, service=NAME names an entry of the user's ~/.pg_service.conf.
+// connect_timeout=SECONDS (1 to 3600, 5 by default) bounds how long an unreachable server keeps
+// the program waiting. lock_timeout=SECONDS (1 to 86400, 30 by default) bounds how long a write
+// (an import, a feed refresh) waits while another desk writes; past it the write stops with a
+// message and changes nothing.
+//
+// The file is read strictly, so that a mistyped name does not quietly leave a default in force:
+// names of sections and settings in any case, '#' or ';' starts a comment line, and an unknown
+// section or setting, a setting given twice or a number out of range is refused with its line.
 //
 // The password is never in this file: the server's client library finds it in ~/.pgpass (or
-// the file PGPASSFILE names) or in the service's entry. A file with a password key is refused.
+// the file PGPASSFILE names), in the service's entry or in PGPASSWORD. A file with a password
+// setting, in any section, is refused.
 namespace StoreConfig {
 struct Server {
     QString host;
@@ -37,6 +43,9 @@ struct Server {
 
 // The configuration file in use; empty when there is none (the SQLite file is used).
 QString configFile();
+// Whether a path given where a database goes (a tool's argument) names a configuration file
+// (zendrik.conf, or any name ending in .conf) rather than a database file or folder.
+bool namesConfig(const QString &path);
 // The connection string of a configured server: a provider piece and the file it comes from.
 QString connectionString(const QString &file);
 // The file named by a server's connection string; empty for the SQLite file's.

@@ -11,6 +11,7 @@ public:
     CsvWriter(const QString &path, const QList<ExportColumn> &columns);
     void row(const QStringList &cells) override;
     void commit() override;
+    int cutCells() const override { return 0; } // text holds cells of any length
 
 private:
     void line(const QStringList &fields);

@@ -13,9 +13,10 @@ struct ExportColumn {
 };
 
 // Writes a table of texts, row by row, to a file: a title row, then the rows as given. Nothing
-// is held but what the format needs to stream. The file appears at its path only on commit();
-// a writer destroyed before then (a cancelled export, a failure) leaves any file already at the
-// path as it was. Failures throw AppError with a message for the user.
+// is held but what the format needs to stream. The file appears at its path only on commit(),
+// with the permissions any new file gets (0666 less the umask) or, when it replaces one, that
+// file's; a writer destroyed before then (a cancelled export, a failure) leaves any file already
+// at the path as it was. Failures throw AppError with a message for the user.
 class TableWriter {
 public:
     enum class Format { Csv, Xlsx };
@@ -28,4 +29,7 @@ public:
     virtual ~TableWriter() = default;
     virtual void row(const QStringList &cells) = 0;
     virtual void commit() = 0;
+    // Cells written shorter than they were, because the format holds no longer ones; the user
+    // is told once the file is written.
+    virtual int cutCells() const = 0;
 };

@@ -4,16 +4,42 @@
 #include "export/ExportMessages.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace {
-// A cell's text longer than a spreadsheet cell holds is cut there rather than failing the file.
-constexpr int kCellChars = 32767;
+// The file the workbook is written to, beside the target so the final rename stays on one file
+// system. Made as any program makes a file, so it gets 0666 less the umask; replacing a file, it
+// takes that file's permissions, as the CSV writer's file does.
+QString placeholderFor(const QString &path) {
+    const QByteArray target = QFile::encodeName(path);
+    struct stat existing {};
+    const bool replaces = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name =
+            path +
+            QStringLiteral(".%1.part").arg(QRandomGenerator::global()->bounded(0x1000000), 6, 16, QLatin1Char('0'));
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) throw AppError(ExportMessages::cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno))));
+        const bool moded = !replaces || ::fchmod(fd, existing.st_mode & 07777) == 0;
+        const int error = errno;
+        ::close(fd);
+        if (!moded) {
+            QFile::remove(name);
+            throw AppError(ExportMessages::cannotWrite(path, QString::fromLocal8Bit(std::strerror(error))));
+        }
+        return name;
+    }
+    throw AppError(ExportMessages::cannotWrite(path, QStringLiteral("no free temporary name")));
+}
 
 // Numbers as the grid shows them, without leading zeros, so nothing that reads as a code
 // (0201) becomes a number.
@@ -34,12 +60,7 @@ QString sheetName(QString name, int sheet) {
 
 XlsxWriter::XlsxWriter(const QString &path, const QString &sheet, const QList<ExportColumn> &columns)
     : path_(path), sheetName_(sheet), columns_(columns) {
-    // A temporary name beside the target, so the final rename stays on one file system.
-    QTemporaryFile placeholder(path + QStringLiteral(".XXXXXX.part"));
-    placeholder.setAutoRemove(false);
-    if (!placeholder.open()) throw AppError(ExportMessages::cannotWrite(path, placeholder.errorString()));
-    temp_ = placeholder.fileName();
-    placeholder.close();
+    temp_ = placeholderFor(path);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     book_ = workbook_new_opt(QFile::encodeName(temp_).constData(), &options);
@@ -78,7 +99,11 @@ void XlsxWriter::row(const QStringList &cells) {
     if (row_ >= kSheetRows) newSheet();
     for (int c = 0; c < columns_.size(); ++c) {
         // Line breaks inside a cell are LF in a workbook (a CR would be kept as an escape).
-        QString cell = cells.value(c).left(kCellChars);
+        QString cell = cells.value(c);
+        if (cell.size() > kCellChars) {
+            cell.truncate(kCellChars);
+            ++cut_;
+        }
         cell.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
         if (cell.isEmpty()) continue;
         lxw_error e;

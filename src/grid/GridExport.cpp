@@ -1,6 +1,7 @@
 #include "grid/GridExport.h"
 
 #include "data/AppError.h"
+#include "export/ExportMessages.h"
 #include "export/TableWriter.h"
 #include "grid/DataGrid.h"
 #include "platform/Platform.h"
@@ -70,6 +71,8 @@ bool write(DataGrid &grid, const QString &path) {
         writer->row(cells);
     }
     writer->commit();
+    // The file is whole; the user learns of the cells a workbook could not hold.
+    if (const int cut = writer->cutCells(); cut > 0) Notify::plain(&grid, ExportMessages::cutCells(cut));
     return true;
 }
 

@@ -12,7 +12,7 @@ namespace GridExport {
 // error box.
 void run(DataGrid &grid);
 // Writes the file; false when the user cancelled (nothing is left at the path then). Failures
-// throw AppError.
+// throw AppError. Once the file is written, a notice tells of cells the format had to cut.
 bool write(DataGrid &grid, const QString &path);
 // An export shows its progress once it has taken this long.
 constexpr int kProgressDelayMs = 300;

@@ -22,6 +22,23 @@ QByteArray leftChars(const QByteArray &text, int n) {
     return text.left(pos);
 }
 
+// A record's field; a record short of it is the file's fault.
+const QByteArray &field(const FieldList &fields, qsizetype index) {
+    try {
+        return fields.at(index);
+    } catch (const AppError &e) {
+        throw BadFile(e.message());
+    }
+}
+
+XmlDocument readFile(const QString &filePath) {
+    try {
+        return XmlDocument::fromFile(filePath);
+    } catch (const AppError &e) {
+        throw BadFile(e.message());
+    }
+}
+
 } // namespace
 
 bool hasXmlEnding(const QString &fileName) {
@@ -34,7 +51,7 @@ bool hasXmlEnding(const QString &fileName) {
 std::optional<QString> newestDate(Connection &connection) { return CaseWriter::open(connection)->newestDate(); }
 
 Outcome run(Connection &connection, const QString &filePath, const Progress &progress) {
-    const XmlDocument doc = XmlDocument::fromFile(filePath);
+    const XmlDocument doc = readFile(filePath);
     Outcome outcome;
     for (const xmlNode *child = doc.root()->children; child; child = child->next) ++outcome.read;
 
@@ -55,13 +72,13 @@ Outcome run(Connection &connection, const QString &filePath, const Progress &pro
     int done = 0;
     for (const xmlNode *child = doc.root()->children; child; child = child->next) {
         const FieldList fields = SplitFlatRecord(FlattenNode(child));
-        const QByteArray code = ScrambleCode(fields.at(0));
-        const QByteArray a = withoutApostrophes(fields.at(1));
-        const QByteArray b = withoutApostrophes(fields.at(2));
-        const QByteArray date = leftChars(fields.at(3), 10);
+        const QByteArray code = ScrambleCode(field(fields, 0));
+        const QByteArray a = withoutApostrophes(field(fields, 1));
+        const QByteArray b = withoutApostrophes(field(fields, 2));
+        const QByteArray date = leftChars(field(fields, 3), 10);
         if (!newest || *newest < date) {
             const QByteArray name = gbk.toUtf8(a);
-            cases->append(id, name, code, gbk.toUtf8(b), gbk.toUtf8(date), gbk.toUtf8(fields.at(4)));
+            cases->append(id, name, code, gbk.toUtf8(b), gbk.toUtf8(date), gbk.toUtf8(field(fields, 4)));
             evidence.addCase(QString::fromUtf8(name), QString::fromLatin1(code));
             ++id;
             ++outcome.imported;

@@ -1,4 +1,6 @@
 #pragma once
+#include "data/AppError.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -15,8 +17,15 @@ class Connection;
 // statement the table does not fit.
 namespace UpdateImport {
 
+// The file itself is at fault (it cannot be read, is not well-formed XML or holds a record short
+// of a field): nothing of it was written, and another file may still go in. The store's
+// failures are plain AppError.
+struct BadFile : AppError {
+    using AppError::AppError;
+};
+
 struct Outcome {
-    int read = 0; // records in the file
+    int read = 0; // records in the file: imported + skipped
     int imported = 0; // rows inserted
     int skipped = 0; // records not newer than the newest date before the import
     // max(update_date) after the import; none while the table has no update date.

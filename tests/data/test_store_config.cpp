@@ -69,31 +69,93 @@ TEST(StoreConfig, TheUsersFileThenTheOneBesideTheExecutableElseTheSqliteFile) {
     EXPECT_TRUE(s.connectOptions().startsWith(QStringLiteral("connect_timeout=5;application_name=zendrik;options=")));
 }
 
-TEST(StoreConfig, AFileThatCannotBeUsedSaysWhy) {
+// The file is read strictly: each text is taken with the values shown, or refused with a message
+// that names the line at fault.
+TEST(StoreConfig, EachSettingIsCheckedAndAFaultNamesItsLine) {
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/zendrik.conf");
     struct Case {
         QByteArray text;
-        const char *says;
+        const char *says; // empty: accepted with the values below
+        QString host = {}, database = {}, user = {}, service = {};
+        int port = 0, connectTimeout = 5, lockTimeout = 30;
     };
     const QList<Case> cases{
-        {"[server]\nhost=h\ndatabase=d\nuser=u\npassword=secret\n", "不能写密码"},
+        {"[server]\nhost=h\ndatabase=d\n", "", "h", "d"},
+        // Names in any case, comments, blank lines, spaces around '=', a quoted value, CRLF and a BOM.
+        {"\xEF\xBB\xBF# office\r\n[Server]\r\n\r\nHOST = db.lan\r\n; note\r\nDataBase=\"zendrik\"\r\nUser=wang\r\n"
+         "Port=5433\r\nCONNECT_TIMEOUT=3600\r\nLock_Timeout=86400\r\n",
+         "",
+         "db.lan",
+         "zendrik",
+         "wang",
+         {},
+         5433,
+         3600,
+         86400},
+        {"[server]\nservice=office\nport=65535\nconnect_timeout=1\nlock_timeout=1\n",
+         "",
+         {},
+         {},
+         {},
+         "office",
+         65535,
+         1,
+         1},
+        // A password in any case and any section is refused first, by its line.
+        {"[server]\nhost=h\ndatabase=d\nuser=u\npassword=secret\n", "第 5 行：不能写密码"},
+        {"[server]\nhost=h\nnosuch=1\n[other]\nPassWord=secret\n", "第 5 行：不能写密码"},
+        {"password=secret\n[server]\nhost=h\ndatabase=d\n", "第 1 行：不能写密码"},
+        {"[server]\nhost=h\ndatabase=d\nhostname=x\n", "第 4 行：未知的设置 hostname"},
+        {"[server]\nhost=h\ndatabase=d\nlock-timeout=5\n", "第 4 行：未知的设置 lock-timeout"},
+        {"host=h\n[server]\ndatabase=d\n", "第 1 行：host 应写在 [server] 一节中"},
+        {"[server]\nhost=h\ndatabase=d\n[client]\n", "第 4 行：未知的节 [client]"},
+        {"[server]\nhost=h\ndatabase=d\nport 5432\n", "第 4 行：无法识别“port 5432”"},
+        {"[server]\nhost=h\ndatabase=d\nHost=g\n", "第 4 行：host 重复（第 2 行已经给出）"},
+        {"[server]\nhost=h\ndatabase=d\nport=http\n", "第 4 行：端口无效：“http”"},
+        {"[server]\nhost=h\ndatabase=d\nport=0\n", "第 4 行：端口无效"},
+        {"[server]\nhost=h\ndatabase=d\nport=65536\n", "第 4 行：端口无效"},
+        {"[server]\nhost=h\ndatabase=d\nport=-5432\n", "第 4 行：端口无效"},
+        {"[server]\nhost=h\ndatabase=d\nport=\n", "第 4 行：端口无效"},
+        {"[server]\nhost=h\ndatabase=d\nconnect_timeout=0\n", "第 4 行：连接超时（秒）无效"},
+        {"[server]\nhost=h\ndatabase=d\nconnect_timeout=3601\n", "第 4 行：连接超时（秒）无效"},
+        {"[server]\nhost=h\ndatabase=d\nlock_timeout=86401\n", "第 4 行：写入等待时间（秒）无效"},
+        // Past what a number holds: refused, not wrapped around to a small one.
+        {"[server]\nhost=h\ndatabase=d\nlock_timeout=99999999999\n", "第 4 行：写入等待时间（秒）无效"},
+        {"[server]\nhost=h\ndatabase=d\nlock_timeout=4294967326\n", "第 4 行：写入等待时间（秒）无效"},
+        {"[server]\nhost=h\ndatabase=d\nlock_timeout=1.5\n", "第 4 行：写入等待时间（秒）无效"},
         {"[server]\nhost=h\nuser=u\n", "需要 host 和 database"},
-        {"[other]\nhost=h\ndatabase=d\n", "需要 host 和 database"},
-        {"[server]\nhost=h\ndatabase=d\nport=http\n", "端口无效"},
-        {"[server]\nhost=h\ndatabase=d\nconnect_timeout=0\n", "连接超时无效"},
+        {"", "需要 host 和 database"},
     };
     for (const Case &c : cases) {
         write(file, c.text);
-        const QString error = openError(StoreConfig::connectionString(file));
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << c.text.toStdString() << " -> " << error.toStdString();
+        const std::string text = c.text.toStdString();
+        if (*c.says) {
+            const QString error = openError(StoreConfig::connectionString(file));
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << text << " -> " << error.toStdString();
+            EXPECT_TRUE(error.contains(file)) << text << " -> " << error.toStdString();
+            continue;
+        }
+        try {
+            const StoreConfig::Server s = StoreConfig::read(file);
+            EXPECT_EQ(s.host, c.host) << text;
+            EXPECT_EQ(s.database, c.database) << text;
+            EXPECT_EQ(s.user, c.user) << text;
+            EXPECT_EQ(s.service, c.service) << text;
+            EXPECT_EQ(s.port, c.port) << text;
+            EXPECT_EQ(s.connectTimeout, c.connectTimeout) << text;
+            EXPECT_EQ(s.lockTimeout, c.lockTimeout) << text;
+        } catch (const AppError &e) {
+            ADD_FAILURE() << text << " was refused: " << e.message().toStdString();
+        }
     }
-    write(file, "[server]\nservice=office\n");
-    const StoreConfig::Server s = StoreConfig::read(file);
-    EXPECT_TRUE(
-        s.connectOptions().startsWith(QStringLiteral("connect_timeout=5;application_name=zendrik;service=office;")));
+    // A service name is passed to the client library as one value, spaces and quotes and all.
+    write(file, "[server]\nservice=my o'fice\n");
+    EXPECT_TRUE(StoreConfig::read(file).connectOptions().startsWith(
+        QStringLiteral("connect_timeout=5;application_name=zendrik;service='my o\\'fice';")));
     EXPECT_TRUE(
         openError(StoreConfig::connectionString(dir.path() + QStringLiteral("/none.conf"))).contains(u"无法读取"));
+    EXPECT_TRUE(openError(StoreConfig::connectionString(dir.path())).contains(u"无法读取"));
 }
 
 TEST(ServerFaults, AServerThatIsDownIsReportedWithinTheTimeout) {

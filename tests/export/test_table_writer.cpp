@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -133,6 +134,57 @@ TEST(TableWriter, FailureAndCancelLeaveTheTargetAsItWas) {
         }
         EXPECT_EQ(readText(path), QStringLiteral("earlier"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.file"});
+    }
+}
+
+// An exported file is a file like any other the user makes: 0666 less the umask, whatever the
+// format; one that replaces a file keeps that file's permissions.
+TEST(TableWriter, TheFileGetsTheModeOfAnyNewFile) {
+    QTemporaryDir dir;
+    const mode_t saved = ::umask(027);
+    const auto modeOf = [](const QString &path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 07777;
+    };
+    for (const auto format : {TableWriter::Format::Csv, TableWriter::Format::Xlsx}) {
+        const QString path = dir.filePath(format == TableWriter::Format::Xlsx ? "new.xlsx" : "new.csv");
+        writeAll(format, path);
+        EXPECT_EQ(modeOf(path), 0640u) << path.toStdString();
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0604), 0);
+        writeAll(format, path);
+        EXPECT_EQ(modeOf(path), 0604u) << path.toStdString() << " replaced";
+    }
+    ::umask(077);
+    const QString tight = dir.filePath(QStringLiteral("tight.xlsx"));
+    writeAll(TableWriter::Format::Xlsx, tight);
+    EXPECT_EQ(modeOf(tight), 0600u);
+    ::umask(saved);
+}
+
+// A cell longer than a workbook's cell holds is cut to the limit and counted; a CSV file keeps it
+// whole and cuts nothing.
+TEST(TableWriter, CellsPastTheWorkbooksLimitAreCutAndCounted) {
+    QTemporaryDir dir;
+    const int limit = 32767;
+    const QList<QStringList> rows{
+        {QStringLiteral("0201"), QString(limit, u'长'), QString(limit + 1, u'x')},
+        {QStringLiteral("0202"), QString(100000, u'牛'), QStringLiteral("短")},
+    };
+    for (const auto format : {TableWriter::Format::Csv, TableWriter::Format::Xlsx}) {
+        const bool xlsx = format == TableWriter::Format::Xlsx;
+        const QString path = dir.filePath(xlsx ? "long.xlsx" : "long.csv");
+        auto w = TableWriter::open(format, path, QStringLiteral("s"), kColumns);
+        for (const QStringList &r : rows) w->row(r);
+        w->commit();
+        EXPECT_EQ(w->cutCells(), xlsx ? 2 : 0);
+        const QList<QStringList> back =
+            xlsx ? TableFiles::readXlsx(path).value(0) : TableFiles::parseCsv(readText(path).mid(1)); // past the BOM
+        ASSERT_EQ(back.size(), 3);
+        EXPECT_EQ(back[1][1].size(), limit);
+        EXPECT_EQ(back[1][2].size(), xlsx ? limit : limit + 1);
+        EXPECT_EQ(back[2][1].size(), xlsx ? limit : 100000);
+        EXPECT_EQ(back[2][2], QStringLiteral("短"));
     }
 }
 

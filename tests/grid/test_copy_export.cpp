@@ -230,6 +230,34 @@ TEST_F(GridCopyExport, ExportWritesTheResultAsCsvAndXlsx) {
     EXPECT_EQ(platform.boxes.size(), 1);
 }
 
+// Declaration elements longer than a workbook's cell: the workbook is written with the cell cut
+// and a notice says so once it is done; a CSV file keeps the whole text and says nothing.
+TEST_F(GridCopyExport, ACellCutInTheWorkbookIsToldAfterTheExport) {
+    db.exec(QStringLiteral("update official_hs set spec = '%1' where id = 1").arg(QString(40000, u'要')));
+    QTest::keyClick(control<QLineEdit>(*form, "edtCode"), Qt::Key_Return);
+    ASSERT_EQ(grid->gridModel()->rowCount(), 3);
+    QTemporaryDir dir;
+    platform.nextSaveFileName = dir.filePath(QStringLiteral("税则.csv"));
+    trigger(openMenu(0, QStringLiteral("name")), QStringLiteral("导出全部结果…"));
+    EXPECT_TRUE(platform.boxes.isEmpty());
+    const qsizetype specAt = readCsvFile(platform.nextSaveFileName)[0].indexOf(QStringLiteral("申报要素"));
+    QList<qsizetype> lengths;
+    for (const QStringList &r : readCsvFile(platform.nextSaveFileName)) lengths << r.value(specAt).size();
+    EXPECT_TRUE(lengths.contains(40000));
+
+    platform.nextSaveFileName = dir.filePath(QStringLiteral("税则.xlsx"));
+    trigger(openMenu(0, QStringLiteral("name")), QStringLiteral("导出全部结果…"));
+    ASSERT_EQ(platform.boxes.size(), 1);
+    EXPECT_EQ(platform.boxes[0].text, QStringLiteral("有 1 个单元格超过 32767 个字符，导出时已截断。"));
+    EXPECT_EQ(platform.boxes[0].caption, Platform::applicationTitle());
+    EXPECT_EQ(platform.boxes[0].icon, Platform::Icon::None);
+    lengths.clear();
+    for (const QStringList &r : TableFiles::readXlsx(platform.nextSaveFileName).value(0))
+        lengths << r.value(specAt).size();
+    EXPECT_TRUE(lengths.contains(32767));
+    EXPECT_FALSE(lengths.contains(40000));
+}
+
 namespace {
 
 constexpr int kLarge = 20000;

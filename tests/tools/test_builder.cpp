@@ -516,4 +516,41 @@ TEST(BuilderTool, CommandLine) {
     EXPECT_FALSE(QFile::exists(tmp.path() + "/l.mdb"));
 }
 
+// --help and --version answer on standard output and succeed; a wrong command still fails with
+// the usage on standard error.
+TEST(BuilderTool, HelpAndVersion) {
+    const QString tool = QCoreApplication::applicationDirPath() + "/zendrik-dbbuilder";
+    struct Case {
+        QStringList args;
+        int exit;
+        const char *out; // a pattern standard output matches; empty: nothing printed there
+        const char *err;
+    };
+    const QList<Case> cases{
+        {{"--help"}, 0, "^用法：\\n(.|\\n)*diff OLD.mdb NEW.mdb(.|\\n)*退出状态", ""},
+        {{"-h"}, 0, "^用法：\\n", ""},
+        {{"diff", "a.mdb", "b.mdb", "--help"}, 0, "^用法：\\n", ""},
+        {{"--version"}, 0, "^zendrik-dbbuilder [0-9]+\\.[0-9]+\\.[0-9]+\\n$", ""},
+        {{"--verbose"}, 2, "", "未知命令 --verbose"},
+        {{}, 2, "", "没有给出命令"},
+    };
+    for (const Case &c : cases) {
+        QProcess p;
+        p.start(tool, c.args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(p.exitCode(), c.exit) << what;
+        if (*c.out)
+            EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.out)).match(out).hasMatch())
+                << what << ": " << out.toStdString();
+        else EXPECT_EQ(out, QString()) << what;
+        if (*c.err)
+            EXPECT_TRUE(err.contains(QString::fromUtf8(c.err)) && err.contains(u"用法："))
+                << what << ": " << err.toStdString();
+        else EXPECT_EQ(err, QString()) << what;
+    }
+}
+
 } // namespace

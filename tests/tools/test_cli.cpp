@@ -4,11 +4,14 @@
 #include "cli/CliOutput.h"
 #include "data/CodeCodec.h"
 #include "data/RateSchema.h"
+#include "data/StoreConfig.h"
+#include "support/StoreFixture.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -259,12 +262,46 @@ TEST(Cli, HelpAndVersionGoToStdoutAndSucceed) {
         EXPECT_EQ(r.err, QString());
         for (const char *part :
              {"--code", "--name", "--table", "tariff", "--format", "RFC 4180", "=\"0201300090\"", "--csv", "--db",
-              "$XDG_DATA_HOME/zendrik", "退出状态", "  2  出错", "zendrik-cli rates", "--origin"})
+              "$XDG_DATA_HOME/zendrik", "退出状态", "  2  出错", "zendrik-cli rates", "--origin", "zendrik-cli import"})
             EXPECT_TRUE(r.out.contains(QString::fromUtf8(part))) << part;
     }
     const CliRun v = cli({"--version"});
     EXPECT_EQ(v.code, 0);
     EXPECT_TRUE(v.out.startsWith(QStringLiteral("zendrik-cli ")) && v.out.endsWith(u'\n')) << v.out.toStdString();
+}
+
+// --db takes a server's configuration file as the builder does; each lookup reaches the server's
+// rows through it, and a file that cannot be used is trouble with its reason.
+TEST(Cli, DbTakesAServersConfigurationFile) {
+    StoreFixture server(StoreKind::Server);
+    SKIP_WITHOUT_STORE(server);
+    server.exec({QStringLiteral("insert into case_hs values (1,'服务器上的马','%1','s','2024-01-01','',0,'')")
+                     .arg(ScrambleCode(QStringLiteral("0101210010")))});
+    const QString config = StoreConfig::fileOf(server.connectionString());
+    const CliRun found = cli({"search", "--code", "0101", "--table", "cases", "--format", "json", "--db", config});
+    EXPECT_EQ(found.code, 0) << found.err.toStdString();
+    EXPECT_TRUE(found.out.contains(QStringLiteral("服务器上的马"))) << found.out.toStdString();
+
+    QTemporaryDir dir;
+    const QString refused = dir.filePath(QStringLiteral("office.conf"));
+    QFile f(refused);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[server]\nhost=h\ndatabase=d\nPassword=x\n");
+    f.close();
+    struct Case {
+        QStringList args;
+        const char *says;
+    };
+    for (const Case &c :
+         {Case{{"search", "--code", "0101", "--db", dir.filePath("none.conf")}, "无法读取数据库配置文件"},
+          Case{{"search", "--code", "0101", "--db", refused}, "第 4 行：不能写密码"},
+          Case{{"rates", "0101210010", "--db", refused}, "第 4 行：不能写密码"},
+          Case{{"suggest", "马", "--db", refused}, "第 4 行：不能写密码"}}) {
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+        EXPECT_EQ(r.out, QString());
+    }
 }
 
 TEST(Cli, OutputThatCannotBeWrittenIsTrouble) {

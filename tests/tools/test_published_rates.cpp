@@ -9,10 +9,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -154,6 +154,39 @@ TEST(EditionDiff, EachKindOfChange) {
     EXPECT_TRUE(diffEditions(before, before).isEmpty());
 }
 
+// The text report is Chinese throughout: each rate and unit by the name the tariff gives it.
+TEST(EditionDiff, TheTextReportNamesEachFieldInChinese) {
+    const QList<std::pair<const char *, const char *>> fields = {
+        {"mfn", "最惠国税率"},
+        {"provisional", "暂定税率"},
+        {"general", "普通税率"},
+        {"export", "出口税率"},
+        {"export_provisional", "出口暂定税率"},
+        {"agreement 韩国", "协定税率（韩国）"},
+        {"vat", "增值税率"},
+        {"export_rebate", "出口退税率"},
+        {"unit1", "第一计量单位"},
+        {"unit2", "第二计量单位"},
+    };
+    for (const auto &[field, word] : fields) {
+        const QString change = QString::fromUtf8(field).startsWith("unit") ? "unit" : "rate";
+        const QString text = formatChanges({{"0201300090", change, field, "", "5%"}}, DiffFormat::Text);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("0201300090 %1：（无） -> 5%\n").arg(QString::fromUtf8(word))))
+            << field << ": " << text.toStdString();
+    }
+    // Every kind of change between two real editions: no Latin word left in what names them.
+    Editions e;
+    const QString text = formatChanges(
+        diffEditions(readEdition(e.build("2025.mdb", kEdition1)), readEdition(e.build("2026.mdb", kEdition2))),
+        DiffFormat::Text);
+    // (The values may hold Latin letters: the supervision conditions are letter codes.)
+    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_FALSE(line.section(u'：', 0, 0).contains(QRegularExpression("[A-Za-z]"))) << line.toStdString();
+    EXPECT_TRUE(text.contains("2601110000 监管条件：AB -> 4\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("0201300090 协定税率（韩国）：2.4 -> 1.2\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("0207142101 第二计量单位：（无） -> 只\n")) << text.toStdString();
+}
+
 TEST(EditionDiff, AnOldDatabaseWithoutPublishedRatesComparesItsNumbers) {
     Editions e;
     const QString old = e.build("elsewhere.mdb", kEdition1);
@@ -175,22 +208,38 @@ TEST(EditionDiff, FormatsAndCodeLists) {
         formatChanges(changes, DiffFormat::Csv),
         "code,change,field,old,new\n0201300090,renamed,,\"牛肉, 鲜\",牛肉\n0207142101,rate,mfn,0.8元/千克,1元/千克\n");
     const QString text = formatChanges(changes, DiffFormat::Text);
-    EXPECT_TRUE(text.contains("0207142101 税率 mfn：0.8元/千克 -> 1元/千克\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("0207142101 最惠国税率：0.8元/千克 -> 1元/千克\n")) << text.toStdString();
     EXPECT_TRUE(text.endsWith("名称 1 处，税率 1 处\n")) << text.toStdString();
-    const QJsonArray json = QJsonDocument::fromJson(formatChanges(changes, DiffFormat::Json).toUtf8()).array();
-    ASSERT_EQ(json.size(), 2);
-    EXPECT_EQ(json[1].toObject()["new"].toString(), "1元/千克");
+    // JSON Lines: one object a line, its members in the csv's order.
+    const QStringList lines = formatChanges(changes, DiffFormat::Json).split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0],
+              "{\"code\":\"0201300090\",\"change\":\"renamed\",\"field\":\"\",\"old\":\"牛肉, 鲜\",\"new\":\"牛肉\"}");
+    EXPECT_EQ(lines[2], "");
+    const QJsonObject second = QJsonDocument::fromJson(lines[1].toUtf8()).object();
+    EXPECT_EQ(second["field"].toString(), "mfn");
+    EXPECT_EQ(second["new"].toString(), "1元/千克");
     EXPECT_THROW(diffFormat("xml"), AppError);
 
     QTemporaryDir tmp;
-    writeFile(tmp.path() + "/codes.txt", "# my codes\n0201300090\n\n02071421  # wings\n");
-    EXPECT_EQ(readCodeList(tmp.path() + "/codes.txt"), (QStringList{"0201300090", "02071421"}));
-    writeFile(tmp.path() + "/bad.txt", "0201300090\n牛肉\n");
-    try {
-        readCodeList(tmp.path() + "/bad.txt");
-        ADD_FAILURE() << "a name in a code list was accepted";
-    } catch (const AppError &error) {
-        EXPECT_TRUE(error.message().endsWith("bad.txt:2: “牛肉”不是商品编码")) << error.message().toStdString();
+    // Codes as documents write them: dotted, spaced, with a middle dot or full-width digits.
+    writeFile(tmp.path() + "/codes.txt", "# my codes\n0201300090\n\n02071421  # wings\n0201.30.00.90\r\n"
+                                         "０２０７．１４ ２１\n8471·30\n");
+    EXPECT_EQ(readCodeList(tmp.path() + "/codes.txt"),
+              (QStringList{"0201300090", "02071421", "0201300090", "02071421", "847130"}));
+    struct Bad {
+        const char *text, *says;
+    };
+    for (const Bad &b : {Bad{"0201300090\n牛肉\n", "bad.txt:2: “牛肉”不是商品编码"},
+                         Bad{"0201.3O\n", "bad.txt:1: “0201.3O”不是商品编码"},
+                         Bad{"0201.3000.9012\n", "bad.txt:1: “0201.3000.9012”不是商品编码"}}) {
+        writeFile(tmp.path() + "/bad.txt", QString::fromUtf8(b.text));
+        try {
+            readCodeList(tmp.path() + "/bad.txt");
+            ADD_FAILURE() << b.text << " was accepted";
+        } catch (const AppError &error) {
+            EXPECT_TRUE(error.message().endsWith(QString::fromUtf8(b.says))) << error.message().toStdString();
+        }
     }
 }
 
@@ -221,7 +270,7 @@ TEST(EditionDiff, CommandLineLeavesBothFilesAsTheyWere) {
 
     // Loading the next edition over the first reports what it changed.
     run({"load", older, e.path("2026.mdb.in"), "--diff", "--codes", e.path("codes.txt")}, 1); // no such list
-    writeFile(e.path("codes.txt"), "0301\n");
+    writeFile(e.path("codes.txt"), "03.01\n");
     const QString report = run({"load", older, e.path("2026.mdb.in"), "--diff", "--codes", e.path("codes.txt")}, 0);
     EXPECT_EQ(report, "0301110000 删除：观赏用鲤科鱼\n0301190000 新增：其他活观赏鱼\n新增 1 处，删除 1 处\n");
     EXPECT_TRUE(run({"diff", older, newer}, 0).startsWith("无变化"));

@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "export/Csv.h"
+#include "export/JsonLine.h"
 #include "search/ValueText.h"
 
 #include <QSqlQuery>
@@ -112,14 +113,14 @@ qint64 Printer::printCsv(Query &query, Shown &shown) {
 }
 
 qint64 Printer::printJson(Query &query, Shown &shown) {
-    const QString name = jsonString(SearchTables::describe(shown.table).table);
+    const QString name = JsonLine::string(SearchTables::describe(shown.table).table);
     QStringList keys;
-    for (const QString &title : shown.titles) keys << jsonString(title);
+    for (const QString &title : shown.titles) keys << JsonLine::string(title);
     qint64 rows = 0;
     for (RowStream q = query.stream(); q.isValid(); q.next()) {
         const QStringList cells = shown.row(q);
         out_ << "{\"table\":" << name;
-        for (int i = 0; i < cells.size(); ++i) out_ << ',' << keys[i] << ':' << jsonString(cells[i]);
+        for (int i = 0; i < cells.size(); ++i) out_ << ',' << keys[i] << ':' << JsonLine::string(cells[i]);
         out_ << "}\n";
         rowDone(++rows);
     }
@@ -198,11 +199,7 @@ void printRows(Format format, const QStringList &titles, const QList<QStringList
         }
         break;
     case Format::Json:
-        for (const QStringList &row : rows) {
-            QStringList members;
-            for (int i = 0; i < row.size(); ++i) members << jsonString(titles[i]) + u':' + jsonString(row[i]);
-            out << '{' << members.join(u',') << "}\n";
-        }
+        for (const QStringList &row : rows) out << JsonLine::object(titles, row);
         break;
     }
 }
@@ -211,33 +208,6 @@ int displayWidth(const QString &text) {
     int width = 0;
     for (char32_t c : text.toUcs4()) width += wide(c) ? 2 : 1;
     return width;
-}
-
-QString jsonString(const QString &text) {
-    QString s = QStringLiteral("\"");
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            s += QStringLiteral("\\\"");
-            break;
-        case u'\\':
-            s += QStringLiteral("\\\\");
-            break;
-        case u'\n':
-            s += QStringLiteral("\\n");
-            break;
-        case u'\r':
-            s += QStringLiteral("\\r");
-            break;
-        case u'\t':
-            s += QStringLiteral("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20) s += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else s += c;
-        }
-    }
-    return s + u'"';
 }
 
 } // namespace CliOutput

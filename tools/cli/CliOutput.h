@@ -69,6 +69,4 @@ QString alignedLine(const QStringList &cells, const QList<int> &widths);
 
 // Columns a text takes on a terminal: East Asian wide and full-width characters take two.
 int displayWidth(const QString &text);
-// A JSON string literal.
-QString jsonString(const QString &text);
 } // namespace CliOutput

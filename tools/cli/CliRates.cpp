@@ -5,6 +5,8 @@
 #include "data/AppError.h"
 #include "data/CodeCodec.h"
 #include "data/Connection.h"
+#include "data/DatabasePath.h"
+#include "export/JsonLine.h"
 #include "rates/OriginRates.h"
 #include "rates/RateSheet.h"
 #include "search/SearchStatements.h"
@@ -17,8 +19,9 @@ namespace {
 
 using CliOutput::Format;
 
-const char kUsage[] = "用法：zendrik-cli rates 编码 [--origin 原产国] [--format text|csv|json] [--db 文件夹|文件]\n"
-                      "详见 zendrik-cli --help\n";
+const char kUsage[] =
+    "用法：zendrik-cli rates 编码 [--origin 原产国] [--format text|csv|json] [--db 文件夹|文件|zendrik.conf]\n"
+    "详见 zendrik-cli --help\n";
 
 struct Options {
     QString code, origin, db;
@@ -50,7 +53,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err) {
     const QString problem = parse(args, o);
     if (const int code = CliSearch::usageOrHelp(problem, o.help, kUsage, out, err); code >= 0) return code;
     Connection con(QStringLiteral("cli"));
-    con.setConnectionString(CliSearch::connectionString(o.db));
+    con.setConnectionString(DatabasePath::connectionStringFor(o.db));
     RateSheet sheet;
     QStringList origins;
     try {
@@ -84,7 +87,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err) {
     CliOutput::printRows(o.format, titles, rows, out);
     // A CSV file stays one table; the other formats end with the summary.
     if (o.format == Format::Text) out << '\n' << summary << '\n';
-    else if (o.format == Format::Json) out << "{\"summary\":" << CliOutput::jsonString(summary) << "}\n";
+    else if (o.format == Format::Json) out << "{\"summary\":" << JsonLine::string(summary) << "}\n";
     return 0;
 }
 

@@ -7,7 +7,6 @@
 #include "data/Query.h"
 #include "search/SearchStatements.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
 namespace CliSearch {
@@ -17,7 +16,7 @@ namespace {
 using CliOutput::Format;
 
 const char kUsage[] = "用法：zendrik-cli search [--code 编码] [--name 品名] [--table tariff|rulings|cases] "
-                      "[--format text|csv|json] [--db 文件夹|文件]\n"
+                      "[--format text|csv|json] [--db 文件夹|文件|zendrik.conf]\n"
                       "详见 zendrik-cli --help\n";
 
 struct Options {
@@ -62,17 +61,12 @@ QString parse(const QStringList &args, Options &o) {
 
 } // namespace
 
-QString connectionString(const QString &db) {
-    if (db.isEmpty()) return DatabasePath::lookupConnectionString();
-    if (QFileInfo(db).isDir()) return DatabasePath::connectionString(db.endsWith(u'/') ? db : db + u'/');
-    return QLatin1String(DatabasePath::kProviderPiece) + db + QLatin1String(DatabasePath::kSecurityPiece);
-}
-
 QString help() {
     return QStringLiteral(
         "用法：zendrik-cli search [选项]\n"
-        "      zendrik-cli rates 编码 [--origin 原产国] [--format text|csv|json] [--db 文件夹|文件]\n"
-        "      zendrik-cli suggest \"描述\" [--top N] [--format text|csv|json] [--db 文件夹|文件]\n"
+        "      zendrik-cli rates 编码 [--origin 原产国] [--format text|csv|json] [--db 文件夹|文件|zendrik.conf]\n"
+        "      zendrik-cli suggest \"描述\" [--top N] [--format text|csv|json] [--db 文件夹|文件|zendrik.conf]\n"
+        "      zendrik-cli import 更新文件... [--db 文件夹|文件|zendrik.conf]\n"
         "      zendrik-cli --help | --version\n"
         "\n"
         "按商品编码和/或品名查询，与主窗口的查询相同：税则（tariff）、归类决定（rulings）和申报案例（cases）三张表。\n"
@@ -89,7 +83,8 @@ QString help() {
         "                        或把 01012100.10 当成小数（脚本读取时去掉 =\" 和 \" 即可）\n"
         "                   json：每行一个 JSON 对象，键为 table 和各列标题，值都是字符串\n"
         "  --csv            即 --format csv\n"
-        "  --db 路径        数据库：一个文件夹（其中的 quorvel.mdb）或一个数据库文件（如 my.mdb）\n"
+        "  --db 路径        数据库：一个文件夹（其中的 quorvel.mdb）、一个数据库文件（如 my.mdb），\n"
+        "                   或数据库服务器的配置文件（zendrik.conf，以 .conf 结尾）\n"
         "  --help           显示本帮助并退出\n"
         "  --version        显示版本并退出\n"
         "\n"
@@ -111,8 +106,18 @@ QString help() {
         "  --db 路径        同上\n"
         "  没有相符的号列时退出状态为 1。\n"
         "\n"
+        "import "
+        "子命令：把下载的更新文件导入申报案例表，与主窗口的“数据更新”相同，可无人值守运行（如每月由定时任务运行）。\n"
+        "文件按给出的顺序导入；每个文件输出读取、导入和跳过（不晚于已有的最新日期）的记录数以及导入后的最新日期。\n"
+        "另一处正在写入数据库时等待它结束（服务器上最多等待配置的 lock_timeout 秒）。\n"
+        "一个文件无法导入（格式错误、缺少字段）时它的记录一条也不写入，其后的文件也不导入：\n"
+        "它们较新的日期会使该文件修正后的记录被当作旧记录跳过。\n"
+        "  --db 路径        同上\n"
+        "  退出状态：0 全部导入；1 有文件无法导入；2 参数用法、找不到文件、数据库无法打开或写入失败。\n"
+        "\n"
         "数据库的位置（未给 --db 时）：\n"
-        "  程序所在文件夹中有 quorvel.mdb 时用它；否则用用户数据文件夹\n"
+        "  有配置文件 ~/.config/zendrik/zendrik.conf（或程序所在文件夹中的 zendrik.conf）时用它指定的服务器；\n"
+        "  否则程序所在文件夹中有 quorvel.mdb 时用它；否则用用户数据文件夹\n"
         "  $XDG_DATA_HOME/zendrik/quorvel.mdb（默认 ~/.local/share/zendrik/quorvel.mdb），\n"
         "  首次使用时从安装的只读副本（<程序文件夹>/../share/zendrik/quorvel.mdb）复制过去。\n"
         "\n"
@@ -163,7 +168,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err) {
     const QString problem = parse(args, o);
     if (const int code = usageOrHelp(problem, o.help, kUsage, out, err); code >= 0) return code;
     Connection con(QStringLiteral("cli"));
-    con.setConnectionString(connectionString(o.db));
+    con.setConnectionString(DatabasePath::connectionStringFor(o.db));
     qint64 found = 0;
     try {
         CliOutput::Printer printer(o.format, o.tables, out);

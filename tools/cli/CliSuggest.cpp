@@ -4,6 +4,7 @@
 #include "cli/CliSearch.h"
 #include "data/AppError.h"
 #include "data/Connection.h"
+#include "data/DatabasePath.h"
 #include "suggest/SuggestIndex.h"
 
 #include <QTextStream>
@@ -14,8 +15,9 @@ namespace {
 
 using CliOutput::Format;
 
-const char kUsage[] = "用法：zendrik-cli suggest \"描述\" [--top N] [--format text|csv|json] [--db 文件夹|文件]\n"
-                      "详见 zendrik-cli --help\n";
+const char kUsage[] =
+    "用法：zendrik-cli suggest \"描述\" [--top N] [--format text|csv|json] [--db 文件夹|文件|zendrik.conf]\n"
+    "详见 zendrik-cli --help\n";
 
 struct Options {
     QString description, db;
@@ -52,7 +54,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err) {
     const QString problem = parse(args, o);
     if (const int code = CliSearch::usageOrHelp(problem, o.help, kUsage, out, err); code >= 0) return code;
     Connection con(QStringLiteral("cli"));
-    con.setConnectionString(CliSearch::connectionString(o.db));
+    con.setConnectionString(DatabasePath::connectionStringFor(o.db));
     QList<Suggestion> found;
     try {
         const SuggestIndex index(con);

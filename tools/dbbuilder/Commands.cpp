@@ -84,7 +84,7 @@ void buildTemporary(const std::function<void(BuilderDatabase &)> &build,
 // rows are built once as a file and copied over (the tables made there, the rows written, the
 // indexes built after them), so both stores get the same rows in the same order.
 bool buildAt(const QString &path, Existing existing, const std::function<void(BuilderDatabase &)> &build) {
-    if (namesServer(path)) {
+    if (StoreConfig::namesConfig(path)) {
         if (existing == Existing::Keep && ServerCopy::hasTables(path)) return false;
         buildTemporary(build,
                        [&](const QString &file) { ServerCopy::copy(file, path, existing == Existing::Replace); });
@@ -98,8 +98,7 @@ bool buildAt(const QString &path, Existing existing, const std::function<void(Bu
 // Whether the database at `path` (a file or a server) is marked as made up.
 bool holdsInventedRows(const QString &path) {
     Connection connection(QStringLiteral("dbbuilder-origin"));
-    connection.setConnectionString(namesServer(path) ? StoreConfig::connectionString(path)
-                                                     : QLatin1String(DatabasePath::kProviderPiece) + path);
+    connection.setConnectionString(DatabasePath::connectionStringFor(path));
     return InventedData::marked(connection);
 }
 
@@ -120,8 +119,6 @@ void noteCleared(LoadSummary &summary, const QStringList &tables) {
 }
 
 } // namespace
-
-bool namesServer(const QString &path) { return path.endsWith(QStringLiteral(".conf")); }
 
 QString demoDataDir() { return QStringLiteral(":/demo"); }
 
@@ -148,7 +145,7 @@ bool generateDatabase(const QString &path, const GeneratorOptions &options, Exis
 LoadSummary loadDatabase(const QString &path, const QString &dir, const LoadOptions &options) {
     LoadSummary summary;
     const auto load = [&](BuilderDatabase &db) { summary = loadReferenceFiles(db, dir); };
-    if (namesServer(path)) {
+    if (StoreConfig::namesConfig(path)) {
         if (!ServerCopy::hasTables(path)) {
             buildAt(path, Existing::Refuse, load);
             return summary;

@@ -14,11 +14,6 @@ enum class Existing {
     Keep, // --if-missing: an existing file is left alone and nothing is built
 };
 
-// Whether a path where a database goes names a server's configuration file (a zendrik.conf, or
-// any name ending in .conf) rather than a database file: the commands that build a database
-// then build it on that server.
-bool namesServer(const QString &path);
-
 // Where the demo data set lives: compiled into the tool.
 QString demoDataDir();
 

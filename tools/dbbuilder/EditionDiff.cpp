@@ -5,11 +5,12 @@
 #include "data/Statement.h"
 #include "dbbuilder/ReadOnlyFile.h"
 #include "export/Csv.h"
+#include "export/JsonLine.h"
+#include "rates/OriginRates.h"
+#include "search/SearchStatements.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QHash>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -129,10 +130,24 @@ QString changeWord(const QString &change) {
     return change;
 }
 
+// How the text report names a changed rate or unit: the rates window's names for the published
+// kinds ("协定税率（韩国）"), and the tariff's names for the others.
+QString fieldWord(const QString &field) {
+    static const QHash<QString, QString> others = {
+        {QStringLiteral("vat"), QStringLiteral("增值税率")},
+        {QStringLiteral("export_rebate"), QStringLiteral("出口退税率")},
+        {QStringLiteral("unit1"), QStringLiteral("第一计量单位")},
+        {QStringLiteral("unit2"), QStringLiteral("第二计量单位")},
+    };
+    if (const auto word = others.constFind(field); word != others.cend()) return *word;
+    // A rate's key is its kind, then the agreement's partner after a space.
+    return OriginRates::kindTitle({field.section(u' ', 0, 0), field.section(u' ', 1), {}, {}});
+}
+
 QString textLine(const EditionChange &c) {
     if (c.change == QLatin1String("added")) return QStringLiteral("%1 新增：%2").arg(c.code, c.after);
     if (c.change == QLatin1String("removed")) return QStringLiteral("%1 删除：%2").arg(c.code, c.before);
-    const QString what = c.field.isEmpty() ? changeWord(c.change) : changeWord(c.change) + u' ' + c.field;
+    const QString what = c.field.isEmpty() ? changeWord(c.change) : fieldWord(c.field);
     return QStringLiteral("%1 %2：%3 -> %4").arg(c.code, what, shown(c.before), shown(c.after));
 }
 
@@ -161,14 +176,11 @@ QString formatChanges(const QList<EditionChange> &changes, DiffFormat format) {
                        .join(u',') +
                    u'\n';
         break;
-    case DiffFormat::Json: {
-        QJsonArray rows;
+    case DiffFormat::Json:
         for (const EditionChange &c : changes)
-            rows.append(QJsonObject{
-                {"code", c.code}, {"change", c.change}, {"field", c.field}, {"old", c.before}, {"new", c.after}});
-        out = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Indented));
+            out += JsonLine::object({"code", "change", "field", "old", "new"},
+                                    {c.code, c.change, c.field, c.before, c.after});
         break;
-    }
     }
     return out;
 }
@@ -181,10 +193,12 @@ QStringList readCodeList(const QString &path) {
     int lineNo = 0;
     for (const QString &raw : QString::fromUtf8(f.readAll()).split(u'\n')) {
         ++lineNo;
-        const QString code = raw.section(u'#', 0, 0).trimmed();
+        const QString entry = raw.section(u'#', 0, 0).trimmed();
+        // Codes as copied from documents: dotted, spaced or in full-width digits.
+        const QString code = SearchStatements::codeAsTyped(entry);
         if (code.isEmpty()) continue;
         if (!digits.match(code).hasMatch())
-            throw AppError(QStringLiteral("%1:%2: “%3”不是商品编码").arg(path).arg(lineNo).arg(code));
+            throw AppError(QStringLiteral("%1:%2: “%3”不是商品编码").arg(path, QString::number(lineNo), entry));
         codes << code;
     }
     return codes;

@@ -36,6 +36,7 @@ enum class DiffFormat { Text, Csv, Json };
 DiffFormat diffFormat(const QString &name);
 QString formatChanges(const QList<EditionChange> &changes, DiffFormat format);
 
-// A user's list of codes: one per line, blank lines and lines from "#" on ignored. Throws AppError
-// "<file>:<line>: ..." for an entry that is not 1 to 10 digits.
+// A user's list of codes: one per line, blank lines and lines from "#" on ignored; a code may be
+// written as typed in the window's code box (0201.30.00.90, full-width digits). Throws AppError
+// "<file>:<line>: ..." for an entry that is not 1 to 10 digits then.
 QStringList readCodeList(const QString &path);

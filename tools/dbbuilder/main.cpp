@@ -1,5 +1,6 @@
 // zendrik-dbbuilder: makes lookup databases (schema, reference data, demo set, synthetic data).
 #include "data/AppError.h"
+#include "data/StoreConfig.h"
 #include "dbbuilder/Commands.h"
 #include "dbbuilder/EditionDiff.h"
 #include "dbbuilder/ServerCopy.h"
@@ -24,7 +25,26 @@ const char kUsage[] =
     "  zendrik-dbbuilder cluster DB\n"
     "  zendrik-dbbuilder updates DB OUTDIR --files N --records R [--seed S]\n"
     "  zendrik-dbbuilder toserver DB CONFIG [--force]\n"
+    "  zendrik-dbbuilder --help | --version\n"
     "DB 也可以是服务器的配置文件（zendrik.conf，以 .conf 结尾）：数据库建在该服务器上。\n";
+
+// What --help adds to the usage.
+const char kHelp[] =
+    "\n"
+    "命令：\n"
+    "  create    新建只有表、没有数据的数据库\n"
+    "  load      把 DIR 中的参考文件（税则导出等）导入 DB；--diff 列出新版本相对旧版本的变化；\n"
+    "            导入演示数据库时删除其虚构的归类决定、案例和新闻（--keep-cases 保留案例）\n"
+    "  diff      比较两个税则版本：新增、删除、名称、税率、计量单位、监管条件、申报要素\n"
+    "            --format text（默认，中文）、csv 或 json（每行一个对象）；\n"
+    "            --codes FILE 只列出文件中的编码（每行一个，可带点，如 0201.30；8 位编码包括其 10 位子目）\n"
+    "  demo      生成演示数据库\n"
+    "  generate  生成供测试性能用的大型数据库\n"
+    "  cluster   把案例按商品编码重新排列\n"
+    "  updates   为 DB 生成每月的更新文件，写入 OUTDIR\n"
+    "  toserver  把数据库文件复制到配置文件指定的服务器\n"
+    "\n"
+    "退出状态：0 完成，1 失败（原因写在标准错误输出中），2 参数有误。\n";
 
 void say(const QString &text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 
@@ -105,6 +125,15 @@ QString sizeOf(const QString &path) {
 int run(const QStringList &args) {
     if (args.isEmpty()) throw UsageError{QStringLiteral("没有给出命令")};
     const QString command = args.first();
+    if (command == QLatin1String("-h") || args.contains(QStringLiteral("--help"))) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (command == QLatin1String("--version")) {
+        std::fputs("zendrik-dbbuilder " ZENDRIK_VERSION "\n", stdout);
+        return 0;
+    }
     QElapsedTimer clock;
     clock.start();
     if (command == QLatin1String("create")) {
@@ -116,7 +145,7 @@ int run(const QStringList &args) {
         const Arguments a(args.mid(1), {"--format", "--codes"});
         a.expect(2, {"--diff", "--keep-cases"});
         const QString &db = a.positional[0];
-        if (Builder::namesServer(db) && a.flags.contains(QStringLiteral("--diff")))
+        if (StoreConfig::namesConfig(db) && a.flags.contains(QStringLiteral("--diff")))
             throw UsageError{QStringLiteral("--diff 只能比较数据库文件，不能用于服务器")};
         // The edition being replaced is read before the load, to report what the new one changes.
         const bool diff = a.flags.contains(QStringLiteral("--diff")) && QFileInfo::exists(db);
@@ -156,7 +185,8 @@ int run(const QStringList &args) {
                 .arg(o.rulings)
                 .arg(o.cases)
                 .arg(clock.elapsed() / 1000.0)
-                .arg(Builder::namesServer(a.positional[0]) ? QStringLiteral("在服务器上") : sizeOf(a.positional[0])));
+                .arg(StoreConfig::namesConfig(a.positional[0]) ? QStringLiteral("在服务器上")
+                                                               : sizeOf(a.positional[0])));
     } else if (command == QLatin1String("cluster")) {
         const Arguments a(args.mid(1), {});
         a.expect(1, {});
