@@ -5,6 +5,10 @@
 # database from there into the user's data folder on first start (it cannot write in /usr).
 
 install(TARGETS zendrik zendrik-cli zendrik-dbbuilder RUNTIME DESTINATION bin)
+# The name index's tokenizer as a loadable SQLite extension, for the sqlite3 shell and other SQLite
+# tools that write the case table (README: ".load /usr/lib/zendrik/zendrik_chars"). In a folder of
+# its own: it is no library programs link against.
+install(TARGETS zendrik_chars LIBRARY DESTINATION lib/zendrik)
 
 # The demo database as installed data: built fresh from data/demo, never the copy in build/bin
 # that a run of the program may have changed. Not under build/share, where a program in build/bin

@@ -20,6 +20,11 @@ void bringToFront(QWidget &window) {
 } // namespace
 
 void runProgram(const QString &guardName) {
+    // The window's class as the window system sees it (WM_CLASS "…", "zendrik"; the Wayland app id)
+    // is what the desktop entry names, so the desktop puts the running window under its icon,
+    // whatever the executable is called (zendrik-demo too).
+    QCoreApplication::setApplicationName(QStringLiteral("zendrik"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("cn.zendrik.Zendrik"));
     installQtChinese();
     SingleInstance guard(guardName);
     if (!guard.acquire()) {

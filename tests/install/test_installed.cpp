@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST_F(Installed, DesktopEntryAndMetainfoValidate) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString entry = QString::fromUtf8(f.readAll());
     for (const char *line : {"Name=Zendrik查", "GenericName=Commodity Code Lookup", "Exec=zendrik\n",
-                             "Icon=cn.zendrik.Zendrik", "Categories=Office;Database;"})
+                             "Icon=cn.zendrik.Zendrik", "Categories=Office;Database;", "StartupWMClass=zendrik\n"})
         EXPECT_TRUE(entry.contains(QString::fromUtf8(line))) << line;
 }
 
@@ -105,6 +106,25 @@ TEST_F(Installed, CommandLineLookupOnTheSeededUserDatabase) {
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("0201300090")) << r.out.toStdString();
     EXPECT_TRUE(QFile::exists(home + "/data/zendrik/quorvel.mdb"));
+}
+
+// The README's recipe on an installed system: the sqlite3 shell loads the installed tokenizer
+// and writes a case into the user's database; the installed lookup finds it by its name.
+TEST_F(Installed, TheSqliteShellWritesCasesWithTheInstalledTokenizer) {
+    const QString extension = prefix + "/lib/zendrik/zendrik_chars";
+    ASSERT_TRUE(QFile::exists(extension + ".so"));
+    if (QStandardPaths::findExecutable("sqlite3").isEmpty()) GTEST_SKIP() << "no sqlite3 shell here";
+    const QString home = tmp->path() + "/sqlite-user";
+    const QProcessEnvironment env = userEnv(home);
+    ASSERT_EQ(run(prefix + "/bin/zendrik-cli", {"search", "--code", "0201"}, env).code, 0); // seeds the copy
+    const QString db = home + "/data/zendrik/quorvel.mdb";
+    const Outcome shell = run("sqlite3", {db, ".load " + extension,
+                                          "insert into case_hs (id, name, code) values (9001, '扩展写入的病牛', 'x')"});
+    EXPECT_EQ(shell.code, 0) << shell.err.toStdString();
+    EXPECT_TRUE(shell.err.isEmpty()) << shell.err.toStdString();
+    const Outcome found = run(prefix + "/bin/zendrik-cli", {"search", "--name", "写入的病", "--table", "cases"}, env);
+    EXPECT_EQ(found.code, 0) << found.err.toStdString();
+    EXPECT_TRUE(found.out.contains("扩展写入的病牛")) << found.out.toStdString();
 }
 
 // The installed program starts, seeds the user's database and runs; the render tool, pinned to

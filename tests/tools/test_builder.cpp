@@ -517,7 +517,7 @@ TEST(BuilderTool, CommandLine) {
 }
 
 // --help and --version answer on standard output and succeed; a wrong command still fails with
-// the usage on standard error.
+// the usage on standard error, in Chinese.
 TEST(BuilderTool, HelpAndVersion) {
     const QString tool = QCoreApplication::applicationDirPath() + "/zendrik-dbbuilder";
     struct Case {
@@ -532,6 +532,7 @@ TEST(BuilderTool, HelpAndVersion) {
         {{"diff", "a.mdb", "b.mdb", "--help"}, 0, "^用法：\\n", ""},
         {{"--version"}, 0, "^zendrik-dbbuilder [0-9]+\\.[0-9]+\\.[0-9]+\\n$", ""},
         {{"--verbose"}, 2, "", "未知命令 --verbose"},
+        {{"demo", "x.mdb", "--if-missing", "--force"}, 2, "", "--if-missing 与 --force 不能同时使用"},
         {{}, 2, "", "没有给出命令"},
     };
     for (const Case &c : cases) {

@@ -553,6 +553,17 @@ TEST(ProgramUnderWindowManager, OpensWhollyOnASmallScreen) {
         if (!found) QTest::qWait(100);
     }
     ASSERT_TRUE(found) << "the program showed no window";
+    // Its class is the one the desktop entry names, so the desktop groups it under the entry.
+    const QString wmClass =
+        small.run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_CLASS")});
+    QFile entry(qEnvironmentVariable("ZENDRIK_SOURCE_DIR") + QStringLiteral("/packaging/cn.zendrik.Zendrik.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString startupClass = QRegularExpression(QStringLiteral("StartupWMClass=(\\S+)"))
+                                     .match(QString::fromUtf8(entry.readAll()))
+                                     .captured(1);
+    EXPECT_EQ(startupClass, QStringLiteral("zendrik"));
+    EXPECT_TRUE(wmClass.contains(QStringLiteral("\"zendrik-demo\", \"%1\"").arg(startupClass)))
+        << wmClass.toStdString();
     QTest::qWait(500);
     const QString info = small.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
     auto value = [&](const char *label) {

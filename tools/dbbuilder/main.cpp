@@ -112,7 +112,7 @@ void print(const QString &text) { std::fputs(text.toUtf8().constData(), stdout);
 
 Builder::Existing existing(const Arguments &a) {
     if (a.flags.contains(QStringLiteral("--if-missing")) && a.flags.contains(QStringLiteral("--force")))
-        throw UsageError{QStringLiteral("--if-missing and --force exclude each other")};
+        throw UsageError{QStringLiteral("--if-missing 与 --force 不能同时使用")};
     if (a.flags.contains(QStringLiteral("--if-missing"))) return Builder::Existing::Keep;
     if (a.flags.contains(QStringLiteral("--force"))) return Builder::Existing::Replace;
     return Builder::Existing::Refuse;
