@@ -82,11 +82,13 @@ MainWindow::MainWindow(QWidget *parent) : SkinnedWindow(parent), rateTexts_(std:
     specialRates_ = new SpecialRatesPanel(client_);
     suggest_ = new SuggestPanel(client_, connection_);
 
-    showPerUnitText(results_->grid(SearchTables::OfficialHs)->gridModel(), connection_, rateTexts_,
-                    QStringLiteral("low_rate"), RateSchema::kMfn);
+    GridModel *tariffGrid = results_->grid(SearchTables::OfficialHs)->gridModel();
+    showPerUnitText(tariffGrid, connection_, rateTexts_, QStringLiteral("low_rate"), RateSchema::kMfn);
+    showPerUnitText(tariffGrid, connection_, rateTexts_, QStringLiteral("reg_rate"), RateSchema::kExportRebate);
     GridModel *tariffRow = detail_->grid(DetailPanel::TariffRow)->gridModel();
     showPerUnitText(tariffRow, connection_, rateTexts_, QStringLiteral("low_rate"), RateSchema::kMfn);
     showPerUnitText(tariffRow, connection_, rateTexts_, QStringLiteral("high_rate"), RateSchema::kGeneral);
+    showPerUnitText(tariffRow, connection_, rateTexts_, QStringLiteral("reg_rate"), RateSchema::kExportRebate);
 
     connect(search_, &SearchStrip::searchRequested, this, &MainWindow::search);
     connect(results_, &ResultTabs::userActed, search_, &SearchStrip::hideWarning);

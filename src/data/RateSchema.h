@@ -24,6 +24,8 @@ inline const QString kGeneral = QStringLiteral("general");
 inline const QString kAgreement = QStringLiteral("agreement");
 inline const QString kExport = QStringLiteral("export");
 inline const QString kExportProvisional = QStringLiteral("export_provisional");
+// The export rebate: kept as published since several rates ("9%,13%") have no one number.
+inline const QString kExportRebate = QStringLiteral("export_rebate");
 
 QStringList createStatements();
 

@@ -15,8 +15,8 @@ void PerUnitText::load(const QSqlDatabase &db) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!Statements::prepare(q, Statement("select code, kind, rate_text from tariff_rate "
-                                          "where rate_percent is null and kind in (?,?)",
-                                          {RateSchema::kMfn, RateSchema::kGeneral})) ||
+                                          "where rate_percent is null and kind in (?,?,?)",
+                                          {RateSchema::kMfn, RateSchema::kGeneral, RateSchema::kExportRebate})) ||
         !q.exec())
         return;
     while (q.next()) texts_.insert(key(q.value(0).toString(), q.value(1).toString()), q.value(2).toString());

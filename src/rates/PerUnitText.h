@@ -4,11 +4,12 @@
 #include <QString>
 
 // The published texts of the rates whose numeric column stays Null because they are not one
-// percentage (a duty per unit, a compound duty), so a grid can show "0.8元/千克" where the number
-// is missing. Read once: a few dozen lines of a tariff. Empty for a database without them.
+// percentage (a duty per unit, a compound duty, a rebate of several rates), so a grid can show
+// "0.8元/千克" or "9%,13%" where the number is missing. Read once: a few dozen lines of a tariff. Empty for a database
+// without them.
 class PerUnitText {
 public:
-    // Reads the MFN and general rates without a number; a database without the published rates
+    // Reads the MFN, general and export rebate rates without a number; a database without the published rates
     // gives none. Never throws: the grids then show the empty cell they always showed.
     void load(const QSqlDatabase &db);
     bool isLoaded() const { return loaded_; }

@@ -43,8 +43,8 @@ RateSheet RateSheet::read(const QSqlDatabase &db, const QString &scrambledCode) 
     if (!hasAnyRate(db)) return sheet;
     QSqlQuery q = run(db,
                       QStringLiteral("select kind, partner, rate_text, rate_percent from tariff_rate "
-                                     "where code = ? order by rowid"),
-                      {scrambledCode});
+                                     "where code = ? and kind <> ? order by rowid"),
+                      {scrambledCode, RateSchema::kExportRebate}); // a rebate is no duty
     while (q.next()) {
         PublishedRate r{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), std::nullopt};
         if (!q.value(3).isNull()) r.percent = q.value(3).toDouble();

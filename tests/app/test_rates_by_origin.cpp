@@ -43,7 +43,7 @@ void fill(TestDatabase &db) {
     writeStartupRows(db);
     addTariff(db, 1, kBeef, QStringLiteral("去骨牛肉"), QStringLiteral("AB"));
     addTariff(db, 2, kWings, QStringLiteral("冻鸡翅"), QStringLiteral("AB"));
-    db.exec(QStringLiteral("update official_hs set low_rate=null, high_rate=null where id=2"));
+    db.exec(QStringLiteral("update official_hs set low_rate=null, high_rate=null, reg_rate=null where id=2"));
     addRate(db, kBeef, "mfn", "", "12%", "12");
     addRate(db, kBeef, "general", "", "70%", "70");
     addRate(db, kBeef, "agreement", "亚太", "10.5", "10.5");
@@ -53,6 +53,7 @@ void fill(TestDatabase &db) {
     addRate(db, kWings, "mfn", "", "0.8元/千克", "null");
     addRate(db, kWings, "general", "", "8.1元/千克", "null");
     addRate(db, kWings, "agreement", "澳大利亚", "0元/千 克", "null");
+    addRate(db, kWings, "export_rebate", "", "9%,13%", "null"); // several rates: no one number
     for (const char *country : {"美国", "韩国", "澳大利亚", "越南"})
         db.exec(QStringLiteral("insert into partner_country values ('1','%1')").arg(QString::fromUtf8(country)));
 }
@@ -115,10 +116,12 @@ TEST(PublishedRatesInGrids, DutyPerUnitShowsAsPublishedWhereTheNumberIsNull) {
     Window w;
     w.search(QStringLiteral("020"));
     EXPECT_EQ(column(control<DataGrid>(*w.form, "dbgrd1"), "low_rate"), (QStringList{"10", "0.8元/千克"}));
+    EXPECT_EQ(column(control<DataGrid>(*w.form, "dbgrd1"), "reg_rate"), (QStringList{"13", "9%,13%"}));
     clickCell(control<DataGrid>(*w.form, "dbgrd1"), rowOf(control<DataGrid>(*w.form, "dbgrd1"), "hs_code", kWings),
               "hs_code");
     ASSERT_EQ(column(control<DataGrid>(*w.form, "dbgrd4"), "low_rate"), QStringList{"0.8元/千克"});
     EXPECT_EQ(column(control<DataGrid>(*w.form, "dbgrd4"), "high_rate"), QStringList{"8.1元/千克"});
+    EXPECT_EQ(column(control<DataGrid>(*w.form, "dbgrd4"), "reg_rate"), QStringList{"9%,13%"});
     EXPECT_TRUE(w.platform.boxes.isEmpty());
 }
 

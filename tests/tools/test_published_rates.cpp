@@ -95,18 +95,20 @@ TEST(PublishedRates, EveryRateOfTheExportIsStoredByCode) {
     };
     EXPECT_EQ(ratesOf("0201300090"), (QList<QStringList>{{"mfn", "NULL", "12%", "12"},
                                                          {"general", "NULL", "70%", "70"},
+                                                         {"export_rebate", "NULL", "9%", "9"},
                                                          {"agreement", "韩国", "2.4", "2.4"},
                                                          {"agreement", "澳大利亚", "0", "0"},
                                                          {"agreement", "东盟", "0", "0"}}));
     // Duties per kilogram keep their text and have no number.
     EXPECT_EQ(ratesOf("0207142101"), (QList<QStringList>{{"mfn", "NULL", "0.8元/千克", "NULL"},
                                                          {"general", "NULL", "8.1元/千克", "NULL"},
+                                                         {"export_rebate", "NULL", "9%", "9"},
                                                          {"agreement", "澳大利亚", "0元/千 克", "NULL"},
                                                          {"agreement", "冰岛", "7", "7"}}));
-    // Export duty and its provisional rate.
+    // Export duty, its provisional rate and the rebate.
     EXPECT_EQ(rows(db, "select kind, rate_text from tariff_rate where code='" +
                            ScrambleCode(QStringLiteral("2601110000")) + "' and kind like 'export%' order by rowid"),
-              (QList<QStringList>{{"export", "20%"}, {"export_provisional", "15%"}}));
+              (QList<QStringList>{{"export", "20%"}, {"export_provisional", "15%"}, {"export_rebate", "0%"}}));
     // The lookup tables are filled as before: the numeric MFN column stays Null for a duty per
     // unit, and Korea and Australia have no column in the special-rate table.
     EXPECT_EQ(rows(db, "select low_rate, high_rate from official_hs where hs_code='" +
@@ -123,7 +125,7 @@ TEST(PublishedRates, LoadIntoAnOlderDatabaseAddsTheTables) {
     rows(db, "drop table tariff_rate");
     rows(db, "drop table partner_country");
     Builder::loadDatabase(db, e.path("old.mdb.in"));
-    EXPECT_EQ(rows(db, "select count(*) from tariff_rate").first().first(), "20");
+    EXPECT_EQ(rows(db, "select count(*) from tariff_rate").first().first(), "24");
     EXPECT_EQ(rows(db, "select count(*) from partner_country").first().first(), "3");
 }
 

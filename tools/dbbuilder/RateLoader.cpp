@@ -28,6 +28,7 @@ int loadPublishedRates(BuilderDatabase &db, const CsvFile &tariff) {
         {"general_rate", RateSchema::kGeneral},
         {"export_tax_rate", RateSchema::kExport},
         {"export_t8_unidentified", RateSchema::kExportProvisional},
+        {"export_rebate_rate", RateSchema::kExportRebate},
     };
     QList<Source> sources;
     for (const auto &[column, kind] : fixed) sources.append({tariff.requireColumn(column), kind, QString()});
