@@ -64,6 +64,8 @@ TEST(GridWindow, EveryRowReadsAsStoredWhileFewAreHeld) {
     // Down to the end and back up, every value as the statement gives it, a bounded number held.
     auto check = [&](int r) {
         const int i = r + 1;
+        // A cell shows its row once read; a loaded machine may read behind the loop.
+        ASSERT_EQ(g.model()->waitForRow(r, 10000), GridModel::RowState::Read) << r;
         ASSERT_EQ(cell(g.model(), r, 0), QString::number(i)) << r;
         ASSERT_EQ(cell(g.model(), r, 1), QStringLiteral("n%1").arg(i)) << r;
         ASSERT_EQ(cell(g.model(), r, 2), i % 3 == 0 ? QString() : QStringLiteral("s%1").arg(i)) << r;
