@@ -11,6 +11,7 @@
 #include "app/SpecialRatesPanel.h"
 #include "app/StartupFeeds.h"
 #include "app/SuggestPanel.h"
+#include "app/TariffLoad.h"
 #include "app/UserSettings.h"
 #include "app/WheelRows.h"
 #include "chrome/AboutWindow.h"
@@ -38,6 +39,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QShortcut>
 #include <QUrl>
@@ -74,6 +76,8 @@ MainWindow::MainWindow(QWidget *parent) : SkinnedWindow(parent), rateTexts_(std:
     buildHeader();
     banner_ = new AdvertBanner(client_);
     feeds_ = new StartupFeeds(this);
+    tariffLoad_ = new TariffLoad(this);
+    connect(tariffLoad_, &TariffLoad::loaded, this, &MainWindow::reloadData);
     connect(feeds_, &StartupFeeds::finished, this, &MainWindow::showFeeds);
     search_ = new SearchStrip(client_);
     results_ = new ResultTabs(client_, connection_);
@@ -142,6 +146,27 @@ void MainWindow::buildHeader() {
     backButton_ = pictureButton(client_, "imgreturn1", {192, 8, 80, 81}, QStringLiteral("back"));
     backButton_->hide();
     connect(update, &PictureButton::clicked, this, &MainWindow::openImportWindow);
+    // The published tariff is loaded from the same button's menu: no further control in the bar.
+    update->setToolTip(QStringLiteral("单击：导入更新文件\n右键：载入海关发布的税则数据"));
+    update->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(update, &QWidget::customContextMenuRequested, this, [this, update](const QPoint &at) {
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("mnuUpdate"));
+        menu.addAction(QStringLiteral("导入更新文件…"), this, &MainWindow::openImportWindow);
+        const auto load = [this](bool keepCases) {
+            tariffLoad_->chooseAndLoad(connection_.connectionString(), keepCases);
+        };
+        menu.addAction(QStringLiteral("载入海关发布的税则数据（文件夹）…"), this, [load] { load(false); });
+        // Only a made-up database loses its cases to the load: the user may keep those imported.
+        bool invented = false;
+        try {
+            invented = InventedData::marked(connection_);
+        } catch (const AppError &) {
+            // A database that cannot be read is replaced by the load as it is.
+        }
+        if (invented) menu.addAction(QStringLiteral("载入税则数据并保留已有的历史申报…"), this, [load] { load(true); });
+        menu.exec(update->mapToGlobal(at));
+    });
     connect(about, &PictureButton::clicked, this, &MainWindow::openAboutWindow);
     // Ends the message loop at once, without a close request.
     connect(exitButton_, &PictureButton::clicked, this, [] { QCoreApplication::exit(0); });
@@ -169,8 +194,15 @@ void MainWindow::buildStatusLine() {
 }
 
 void MainWindow::start() {
+    connection_.setConnectionString(DatabasePath::lookupConnectionString());
+    if (!showStoredData()) return;
+    // The site's news and advertisement come when they come: a silent site or a database
+    // another desk is writing to never holds the window.
+    feeds_->start(connection_.connectionString());
+}
+
+bool MainWindow::showStoredData() {
     try {
-        connection_.setConnectionString(DatabasePath::lookupConnectionString());
         // Made-up rows must never pass for the real tariff and real cases.
         setWindowTitle(InventedData::marked(connection_) ? kTitle + QStringLiteral("（演示数据，内容为虚构）")
                                                          : kTitle);
@@ -183,13 +215,20 @@ void MainWindow::start() {
         // Without news the ticker stays idle and start-up goes on.
         ticker_->load(connection_);
         results_->showFirstRows();
+        return true;
     } catch (const AppError &e) {
         Notify::error(this, e.message());
-        return;
+        return false;
     }
-    // The site's news and advertisement come when they come: a silent site or a database
-    // another desk is writing to never holds the window.
-    feeds_->start(connection_.connectionString());
+}
+
+void MainWindow::reloadData() {
+    // Everything read from the earlier rows goes: the view over the results, the rates' texts
+    // and the description search's index.
+    if (inView()) goBack();
+    *rateTexts_ = PerUnitText();
+    suggest_->forget();
+    showStoredData();
 }
 
 void MainWindow::showFeeds(const StartupFeeds::Outcome &outcome) {

@@ -16,6 +16,7 @@ class ResultTabs;
 class SearchStrip;
 class SpecialRatesPanel;
 class SuggestPanel;
+class TariffLoad;
 class WheelRows;
 
 // The main window: the header with its picture buttons and the advertisement, the search strip,
@@ -81,6 +82,11 @@ private:
     void buildHeader();
     void buildStatusLine();
     void start();
+    // The caption, update date, news and first rows as the database holds them; false (the
+    // failure shown) when it cannot be read.
+    bool showStoredData();
+    // After the database was replaced under the window: all of it read again.
+    void reloadData();
     void showFeeds(const StartupFeeds::Outcome &outcome);
     void search(const QString &code, const QString &name);
     void showResultButtons(bool results);
@@ -98,6 +104,7 @@ private:
     QLabel *siteLink_ = nullptr;
     AdvertBanner *banner_ = nullptr;
     StartupFeeds *feeds_ = nullptr;
+    TariffLoad *tariffLoad_ = nullptr;
     SearchStrip *search_ = nullptr;
     ResultTabs *results_ = nullptr;
     NewsTicker *ticker_ = nullptr;

@@ -91,3 +91,7 @@ bool DesktopPlatform::isReachable(const QString &address) {
     socket.connectToHost(url.host(), static_cast<quint16>(url.port(80)));
     return socket.waitForConnected(kReachTimeoutMs);
 }
+
+QString DesktopPlatform::openFolderName(QWidget *parent, const QString &caption) {
+    return QFileDialog::getExistingDirectory(parent, caption);
+}

@@ -16,6 +16,7 @@ public:
     QString openFileName(QWidget *parent) override;
     QString saveFileName(QWidget *parent, const QString &suggestedName) override;
     bool isReachable(const QString &address) override;
+    QString openFolderName(QWidget *parent, const QString &caption) override;
 
     // The open-file dialog as openFileName shows it: Qt's own dialog, which speaks the
     // program's language whatever the desktop's file chooser would.

@@ -17,6 +17,8 @@ public:
     virtual void openAddress(const QString &address) = 0;
     // The open-file dialog; empty when the user cancels.
     virtual QString openFileName(QWidget *parent) = 0;
+    // The choose-folder dialog with its caption; empty when the user cancels.
+    virtual QString openFolderName(QWidget *parent, const QString &caption) = 0;
     // The save-file dialog for an exported table, offering an XLSX workbook and CSV text, with a
     // suggested file name; the chosen path carries the chosen type's extension. Empty when the
     // user cancels.

@@ -22,6 +22,7 @@ public:
     }
     void openAddress(const QString &address) override { opened.append(address); }
     QString openFileName(QWidget *) override { return nextFileName; }
+    QString openFolderName(QWidget *, const QString &) override { return nextFolderName; }
     QString saveFileName(QWidget *, const QString &suggestedName) override {
         suggestedSaveNames.append(suggestedName);
         return nextSaveFileName;
@@ -36,6 +37,7 @@ public:
     QStringList opened;
     QStringList reachabilityTests;
     QString nextFileName;
+    QString nextFolderName;
     QStringList suggestedSaveNames;
     QString nextSaveFileName;
     bool reachable = false;
