@@ -110,8 +110,10 @@ void ResultTabs::showFirstRows() {
             g->setColumnWidth(1, 180);
             g->setColumnWidth(2, 300);
         }
-        g->setRowHeight(g->rowHeight() + 10);
+        // Taller rows once, at the first start; a reload of the data keeps them as they are.
+        if (!rowsHeightened_) g->setRowHeight(g->rowHeight() + 10);
     }
+    rowsHeightened_ = true;
 }
 
 void ResultTabs::search(const QString &code, const QString &name) {

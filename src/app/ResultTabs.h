@@ -52,6 +52,7 @@ signals:
     void specialRatesChosen(const QString &shownCode);
 
 private:
+    bool rowsHeightened_ = false; // the first rows' grids were given their taller rows
     void setupGrid(Table table);
     // The sort the user keeps on a grid, saved under `key` and read again at the next start.
     void keepSortAcrossStarts(GridModel *model, const QString &key);

@@ -98,8 +98,10 @@ TEST(TariffLoad, ThePublishedTariffReplacesTheDemoWithoutARestart) {
               QByteArray(kHeader) + "0101210010,改良种用濒危野马,千克,头,0%,,0%,9%,0%,,,0%,AFEB,P/Q,1:品牌类型\n"
                                     "0201300090,其他鲜或冷的去骨牛肉,千克,,12%,,70%,9%,0%,,,\"9%,13%\",AB,P/Q,\n");
     f.platform.nextFolderName = f.exportDir.path();
+    const int rowHeight = control<DataGrid>(*f.form, "dbgrd1")->rowHeight();
     f.chooseFromMenu(QStringLiteral("载入海关发布的税则数据（文件夹）…"));
     ASSERT_TRUE(f.loadEnded());
+    EXPECT_EQ(control<DataGrid>(*f.form, "dbgrd1")->rowHeight(), rowHeight); // the grids look as they did
     ASSERT_EQ(f.platform.boxes.size(), 1) << [&] {
         QStringList t;
         for (const auto &b : f.platform.boxes) t << b.text;
