@@ -217,14 +217,16 @@ TEST_P(GridSort, AClickOnATitleSortsByTheShownValueAndASecondReverses) {
     // The sort holds for the next search and the next start; a third click on its title drops it,
     // and the results after that come in the system's own order, without the mark.
     const QString pipes = QStringLiteral("name like '%管%'");
+    // The window made anew, as at the next start.
+    const auto restart = [&] {
+        form = std::make_unique<MainWindow>();
+        form->show();
+        g = control<DataGrid>(*form, "dbgrd3");
+        h = g->horizontalHeader();
+    };
     const int nameColumn = LookupFixture::columnOf(g, QStringLiteral("name"));
     for (int start = 0; start < 2; ++start) {
-        if (start == 1) {
-            form = std::make_unique<MainWindow>();
-            form->show();
-            g = control<DataGrid>(*form, "dbgrd3");
-            h = g->horizontalHeader();
-        }
+        if (start == 1) restart();
         search(QStringLiteral("管"));
         waitForRows();
         EXPECT_EQ(h->sortIndicatorSection(), nameColumn) << start;
@@ -237,12 +239,7 @@ TEST_P(GridSort, AClickOnATitleSortsByTheShownValueAndASecondReverses) {
     EXPECT_EQ(h->sortIndicatorSection(), -1);
     EXPECT_EQ(ids(0, 9), expected(pipes, QStringLiteral("code")).mid(0, 10));
     for (int start = 0; start < 2; ++start) {
-        if (start == 1) {
-            form = std::make_unique<MainWindow>();
-            form->show();
-            g = control<DataGrid>(*form, "dbgrd3");
-            h = g->horizontalHeader();
-        }
+        if (start == 1) restart();
         search(QStringLiteral("管"));
         waitForRows();
         EXPECT_EQ(h->sortIndicatorSection(), -1) << start;

@@ -1,10 +1,13 @@
 #include "support/StoreFixture.h"
 
+#include "data/Connection.h"
 #include "data/DatabasePath.h"
 #include "data/ServerSchema.h"
 #include "data/StoreConfig.h"
 #include "support/PgServer.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 StoreFixture::StoreFixture(StoreKind store) : store_(store) {
@@ -34,4 +37,21 @@ void StoreFixture::exec(const QStringList &statements) {
     }
     const QString error = PgServer::exec(database_, statements);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
+QStringList StoreFixture::caseRows() const {
+    Connection reader(QStringLiteral("case-rows-reader"));
+    reader.setConnectionString(connectionString());
+    reader.ensureOpen();
+    QSqlQuery q(reader.database());
+    EXPECT_TRUE(q.exec(QStringLiteral(
+        "select id, name, code, spec, update_date, input_date, state, source from case_hs order by id")));
+    QStringList out;
+    while (q.next()) {
+        QStringList columns;
+        for (int c = 0; c < q.record().count(); ++c)
+            columns << (q.isNull(c) ? QStringLiteral("<null>") : q.value(c).toString());
+        out << columns.join(u'|');
+    }
+    return out;
 }

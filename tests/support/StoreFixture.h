@@ -29,6 +29,9 @@ public:
     StoreKind store() const { return store_; }
     // The server's database; empty for the file.
     const QString &database() const { return database_; }
+    // Every row of case_hs in id order, its columns joined by '|' ("<null>" for Null), read
+    // through a connection of the test's own.
+    QStringList caseRows() const;
 
 private:
     StoreKind store_;

@@ -73,22 +73,7 @@ protected:
         return writeFile(name, body);
     }
 
-    // Every row of case_hs in id order, its columns joined by '|', through a connection of its own.
-    QStringList rows() {
-        Connection reader(QStringLiteral("cli-import-reader"));
-        reader.setConnectionString(fixture->connectionString());
-        reader.ensureOpen();
-        QSqlQuery q(reader.database());
-        EXPECT_TRUE(q.exec(QStringLiteral(
-            "select id, name, code, spec, update_date, input_date, state, source from case_hs order by id")));
-        QStringList out;
-        while (q.next()) {
-            QStringList columns;
-            for (int c = 0; c < q.record().count(); ++c) columns << q.value(c).toString();
-            out << columns.join(u'|');
-        }
-        return out;
-    }
+    QStringList rows() const { return fixture->caseRows(); }
 
     std::unique_ptr<StoreFixture> fixture;
     QTemporaryDir files;

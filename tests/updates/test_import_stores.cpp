@@ -38,24 +38,7 @@ protected:
         return f.fileName();
     }
 
-    // Every row of case_hs in id order, its columns joined by '|' ("<null>" for Null), read
-    // through a connection of the test's own.
-    QStringList rows() {
-        Connection reader(QStringLiteral("import-stores-reader"));
-        reader.setConnectionString(fixture->connectionString());
-        reader.ensureOpen();
-        QSqlQuery q(reader.database());
-        EXPECT_TRUE(q.exec(QStringLiteral(
-            "select id, name, code, spec, update_date, input_date, state, source from case_hs order by id")));
-        QStringList out;
-        while (q.next()) {
-            QStringList columns;
-            for (int c = 0; c < q.record().count(); ++c)
-                columns << (q.isNull(c) ? QStringLiteral("<null>") : q.value(c).toString());
-            out << columns.join(u'|');
-        }
-        return out;
-    }
+    QStringList rows() const { return fixture->caseRows(); }
 
     QString errorOf(const QString &path) { return importError(connection, path); }
 
