@@ -124,6 +124,9 @@ MainWindow::MainWindow(QWidget *parent) : SkinnedWindow(parent), rateTexts_(std:
 }
 
 MainWindow::~MainWindow() {
+    // Gone from the screen at once: a vendor step still running (a silent site) is waited for
+    // below, bounded by its timeouts, and must not look like a window that hangs.
+    hide();
     // The wheel routing sees events while the children are deleted: it goes first.
     wheelRows_.reset();
 }
