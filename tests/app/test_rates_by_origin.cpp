@@ -54,6 +54,9 @@ void fill(TestDatabase &db) {
     addRate(db, kWings, "general", "", "8.1元/千克", "null");
     addRate(db, kWings, "agreement", "澳大利亚", "0元/千 克", "null");
     addRate(db, kWings, "export_rebate", "", "9%,13%", "null"); // several rates: no one number
+    // Taxes, not duties: the rates window leaves them out.
+    addRate(db, kWings, "vat", "", "9%", "9");
+    addRate(db, kWings, "consumption", "", "0%", "0");
     for (const char *country : {"美国", "韩国", "澳大利亚", "越南"})
         db.exec(QStringLiteral("insert into partner_country values ('1','%1')").arg(QString::fromUtf8(country)));
 }
