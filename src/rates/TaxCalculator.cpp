@@ -187,6 +187,12 @@ QString inputProblem(const Input &in) {
 
 } // namespace
 
+std::optional<double> readNumber(const QString &text) {
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
 QString yuan(qint64 fen) {
     const QString sign = fen < 0 ? QStringLiteral("-") : QString();
     const qint64 f = std::abs(fen);

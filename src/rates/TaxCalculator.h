@@ -39,6 +39,9 @@ struct Result {
 
 Result calculate(const TaxGoods &goods, const Input &input);
 
+// A number as the user types it ("10000", "7.1", " 12.5 "); empty for anything else.
+std::optional<double> readNumber(const QString &text);
+
 // 123456 fen as "1234.56".
 QString yuan(qint64 fen);
 

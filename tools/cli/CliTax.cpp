@@ -11,7 +11,6 @@
 #include "rates/TaxCalculator.h"
 #include "search/SearchStatements.h"
 
-#include <QLocale>
 #include <QTextStream>
 
 namespace CliTax {
@@ -34,9 +33,9 @@ struct Options {
 
 // A number as typed; the message when it is none.
 QString readNumber(const QString &option, const QString &text, double &into) {
-    bool ok = false;
-    into = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? QString() : QStringLiteral("%1 须为数字：%2").arg(option, text);
+    const std::optional<double> v = TaxCalculator::readNumber(text);
+    into = v.value_or(0);
+    return v ? QString() : QStringLiteral("%1 须为数字：%2").arg(option, text);
 }
 
 QString parse(const QStringList &args, Options &o) {
