@@ -192,7 +192,12 @@ void ImportTaxWindow::calculate() {
             table_->setItem(i, c, item);
         }
     }
-    for (int c : {Item, Rate, Amount}) table_->resizeColumnToContents(c);
+    // A little room beside the text; a long conditional rate wraps rather than squeezing the sums.
+    for (int c : {Item, Rate, Amount}) {
+        table_->resizeColumnToContents(c);
+        table_->setColumnWidth(c, table_->columnWidth(c) + 12);
+    }
+    table_->setColumnWidth(Rate, std::min(table_->columnWidth(Rate), 180));
     table_->resizeRowsToContents();
     if (!problems.isEmpty()) message_->setText(problems.join(u'\n') + QStringLiteral("\n有税额无法计算，未能合计。"));
     note_->setText(r.steps.first().note);

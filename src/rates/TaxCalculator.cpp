@@ -166,7 +166,10 @@ Step vat(const TaxGoods &goods, qint64 valueFen, const Step &dutyStep, const Ste
         return s;
     }
     if (!dutyStep.fen || !consumptionStep.fen) {
-        s.problem = QStringLiteral("需先算出关税和消费税。");
+        QStringList missing;
+        for (const Step *before : {&dutyStep, &consumptionStep})
+            if (!before->fen) missing << before->name;
+        s.problem = QStringLiteral("需先算出%1。").arg(missing.join(u'和'));
         return s;
     }
     const qint64 base = valueFen + *dutyStep.fen + *consumptionStep.fen;
