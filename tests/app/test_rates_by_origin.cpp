@@ -135,6 +135,37 @@ TEST(PublishedRatesInGrids, DatabaseWithoutPublishedRatesShowsEmptyCellsQuietly)
     EXPECT_TRUE(w.platform.boxes.isEmpty());
 }
 
+// The MFN cell keeps the MFN rate, and says where a lower provisional rate applies instead.
+TEST(PublishedRatesInGrids, MfnCellNotesALowerProvisionalRate) {
+    Window w([](TestDatabase &db) {
+        db.exec(QStringLiteral("update official_hs set low_rate=12 where id=1")); // as published
+        addRate(db, kBeef, "provisional", "", "7%", "7");
+        addRate(db, kWings, "provisional", "", "0.5元/千克", "null");
+    });
+    w.search(QStringLiteral("020"));
+    DataGrid *grid = control<DataGrid>(*w.form, "dbgrd1");
+    EXPECT_EQ(column(grid, "low_rate"), (QStringList{"12", "0.8元/千克"}));
+    EXPECT_EQ(hover(grid, rowOf(grid, "hs_code", kBeef), "low_rate"), "暂定税率 7%（低于最惠国税率 12%）");
+    EXPECT_EQ(hover(grid, rowOf(grid, "hs_code", kWings), "low_rate"),
+              "暂定税率 0.5元/千克（低于最惠国税率 0.8元/千克）");
+    // Only the MFN cell carries it.
+    EXPECT_EQ(hover(grid, rowOf(grid, "hs_code", kBeef), "name"), "");
+    clickCell(grid, rowOf(grid, "hs_code", kBeef), "hs_code");
+    EXPECT_EQ(hover(control<DataGrid>(*w.form, "dbgrd4"), 0, "low_rate"), "暂定税率 7%（低于最惠国税率 12%）");
+    EXPECT_TRUE(w.platform.boxes.isEmpty());
+}
+
+TEST(PublishedRatesInGrids, ProvisionalRateNotLowerOrNotComparableGivesNoNote) {
+    Window w([](TestDatabase &db) {
+        addRate(db, kBeef, "provisional", "", "12%", "12"); // equal: nothing lower to say
+        addRate(db, kWings, "provisional", "", "5%", "5"); // a percentage against a duty per kilogram
+    });
+    w.search(QStringLiteral("020"));
+    DataGrid *grid = control<DataGrid>(*w.form, "dbgrd1");
+    EXPECT_EQ(hover(grid, rowOf(grid, "hs_code", kBeef), "low_rate"), "");
+    EXPECT_EQ(hover(grid, rowOf(grid, "hs_code", kWings), "low_rate"), "");
+}
+
 TEST(RatesByOrigin, EveryRateListedAndTheLowestForTheOriginMarked) {
     Window w;
     RatesByOrigin *view = w.openRates(kBeef);
