@@ -57,6 +57,34 @@ UnitPart unitPart(const RateForm &form, const QString &published, const TaxGoods
     return part;
 }
 
+// The duty one rate gives for these goods, with its sum; or why it cannot be worked out.
+struct DutyAmount {
+    std::optional<qint64> fen;
+    QString formula, problem;
+};
+
+DutyAmount dutyAt(const PublishedRate &rate, const TaxGoods &goods, const Input &in, qint64 valueFen) {
+    DutyAmount d;
+    const RateForm form = parseRateForm(rate);
+    if (form.kind == RateForm::Unknown) {
+        d.problem = QStringLiteral("税率“%1”的形式无法计算，请按其条件自行计算。").arg(rate.text);
+        return d;
+    }
+    const UnitPart perUnit = unitPart(form, rate.text, goods, in);
+    if (!perUnit.problem.isEmpty()) {
+        d.problem = perUnit.problem;
+        return d;
+    }
+    QStringList terms;
+    if (form.hasPercent()) terms << QStringLiteral("%1 × %2").arg(yuan(valueFen), percent(form.percent));
+    if (form.hasAmount()) terms << perUnit.formula;
+    d.fen = toFen((form.hasPercent() ? valueFen / 100.0 * form.percent / 100 : 0) + perUnit.yuan);
+    d.formula = terms.join(QStringLiteral(" + ")) + QStringLiteral(" = ") + yuan(*d.fen);
+    return d;
+}
+
+QString titled(const PublishedRate &rate) { return OriginRates::kindTitle(rate) + u' ' + OriginRates::rateText(rate); }
+
 Step duty(const TaxGoods &goods, const Input &in, qint64 valueFen) {
     Step s{QStringLiteral("关税"), {}, {}, {}, std::nullopt, {}};
     const OriginRates::Choice choice = OriginRates::choose(goods.duties, in.origin);
@@ -65,29 +93,40 @@ Step duty(const TaxGoods &goods, const Input &in, qint64 valueFen) {
         s.problem = s.note;
         return s;
     }
-    if (!in.origin.isEmpty() && !choice.comparable) {
-        s.problem = QStringLiteral("适用的税率形式不同，无法确定按哪一个计算。");
-        return s;
+    const QList<PublishedRate> &rates = goods.duties.rates();
+    // Rates of different forms (a percentage against an amount per kilogram) do not compare as
+    // published, but they do for these goods: each is worked out and the lowest duty applies.
+    // The rate without an agreement stands first, so it wins a tie: it needs no certificate.
+    QList<int> candidates{in.origin.isEmpty() ? choice.base : choice.comparable ? choice.lowest : choice.base};
+    if (!in.origin.isEmpty() && !choice.comparable)
+        for (int i : choice.applicable)
+            if (rates[i].kind == RateSchema::kAgreement) candidates << i;
+    int best = -1;
+    DutyAmount lowest;
+    for (int i : candidates) {
+        const DutyAmount d = dutyAt(rates[i], goods, in, valueFen);
+        if (!d.fen) {
+            s.rate = titled(rates[i]);
+            s.problem = candidates.size() == 1
+                            ? d.problem
+                            : QStringLiteral("适用税率形式不同，须逐一计算比较；%1：%2").arg(s.rate, d.problem);
+            return s;
+        }
+        if (best < 0 || *d.fen < *lowest.fen) {
+            best = i;
+            lowest = d;
+        }
     }
-    const PublishedRate &rate = goods.duties.rates()[in.origin.isEmpty() ? choice.base : choice.lowest];
-    s.rate = OriginRates::kindTitle(rate) + u' ' + OriginRates::rateText(rate);
-    const RateForm form = parseRateForm(rate);
-    if (form.kind == RateForm::Unknown) {
-        s.problem = QStringLiteral("税率“%1”的形式无法计算，请按其条件自行计算。").arg(rate.text);
-        return s;
+    s.rate = titled(rates[best]);
+    s.fen = lowest.fen;
+    s.formula = lowest.formula;
+    if (candidates.size() > 1) {
+        const QString from = QStringLiteral("原产于%1：适用税率形式不同，按本批货物计算，").arg(in.origin);
+        s.note = rates[best].kind == RateSchema::kAgreement
+                     ? from + QStringLiteral("%1的税额最低（需符合原产地规则）；否则适用%2。")
+                                  .arg(s.rate, titled(rates[choice.base]))
+                     : from + QStringLiteral("协定税率的税额不低于%1，适用%1。").arg(s.rate);
     }
-    const UnitPart perUnit = unitPart(form, rate.text, goods, in);
-    if (!perUnit.problem.isEmpty()) {
-        s.problem = perUnit.problem;
-        return s;
-    }
-    const double value = valueFen / 100.0;
-    QStringList terms;
-    if (form.hasPercent()) terms << QStringLiteral("%1 × %2").arg(yuan(valueFen), percent(form.percent));
-    if (form.hasAmount()) terms << perUnit.formula;
-    const qint64 fen = toFen((form.hasPercent() ? value * form.percent / 100 : 0) + perUnit.yuan);
-    s.fen = fen;
-    s.formula = terms.join(QStringLiteral(" + ")) + QStringLiteral(" = ") + yuan(fen);
     return s;
 }
 

@@ -6,11 +6,11 @@
 #include <optional>
 
 // What goods of one code will pay at the border: the duty at the rate the rates-by-origin rules
-// choose, the consumption tax, and VAT, each with the sum that gives it. Amounts are in fen
-// (0.01 元) so that adding them never drifts; each tax is rounded to the fen, half up, as
-// customs levy it. A step that cannot be worked out (a rate that depends on the price, a
-// missing quantity, a unit the code is not declared in) says why and leaves the total open:
-// nothing is ever taken as zero.
+// choose (where the applicable rates are of different forms and so do not compare as published,
+// at whichever gives these goods the lowest duty), the consumption tax, and VAT, each with the sum that gives it.
+// Amounts are in fen (0.01 元) so that adding them never drifts; each tax is rounded to the fen, half up, as customs
+// levy it. A step that cannot be worked out (a rate that depends on the price, a missing quantity, a unit the code is
+// not declared in) says why and leaves the total open: nothing is ever taken as zero.
 namespace TaxCalculator {
 
 struct Input {

@@ -82,6 +82,15 @@ TEST(TaxCalculator, WorkedCasesFromThePublishedTariff) {
         {"0207142101", "韩国", 10000, 1, -1, -1, "协定税率（韩国） 0元/千 克", "0.00", "0.00", "900.00", "900.00"},
         {"0207142101", "美国", 10000, 1, -1, -1, "最惠国税率 0.8元/千克", "!缺少第一法定数量（千克）", "0.00",
          "!需先算出", ""},
+        // From Nicaragua 7% and 0.8元/千克 do not compare as published; for 1000 kg they do:
+        // 10000 × 7% = 700 against 800, so the agreement; VAT 10700 × 9% = 963.
+        {"0207142101", "尼加拉瓜", 10000, 1, 1000, -1, "协定税率（尼加拉瓜） 7%", "700.00", "0.00", "963.00",
+         "1663.00"},
+        // At 20000 the agreement gives 1400, the MFN rate 800; VAT 20800 × 9% = 1872.
+        {"0207142101", "尼加拉瓜", 20000, 1, 1000, -1, "最惠国税率 0.8元/千克", "800.00", "0.00", "1872.00", "2672.00"},
+        // Without the weight they cannot be weighed against each other.
+        {"0207142101", "尼加拉瓜", 20000, 1, -1, -1, "最惠国税率 0.8元/千克", "!须逐一计算比较", "0.00",
+         "!需先算出关税", ""},
         // Horses: every rate zero but VAT 9%.
         {"0101210010", "美国", 10000, 1, -1, -1, "最惠国税率 0%", "0.00", "0.00", "900.00", "900.00"},
         // Half up: 1234.50 × 9% = 111.105 → 111.11.
@@ -129,6 +138,13 @@ TEST(TaxCalculator, StepsShowTheirSums) {
     const TaxCalculator::Result wings =
         TaxCalculator::calculate(t.goods("0207142101"), {QStringLiteral("美国"), 10000, 1, 1000, std::nullopt});
     EXPECT_EQ(wings.steps[0].formula, QStringLiteral("1000 千克 × 0.8元/千克 = 800.00"));
+
+    // Rates of different forms: the note says which gave the lower duty for these goods.
+    const TaxCalculator::Result nicaragua =
+        TaxCalculator::calculate(t.goods("0207142101"), {QStringLiteral("尼加拉瓜"), 10000, 1, 1000, std::nullopt});
+    EXPECT_EQ(nicaragua.steps[0].note, QStringLiteral("原产于尼加拉瓜：适用税率形式不同，按本批货物计算，"
+                                                      "协定税率（尼加拉瓜） 7%的税额最低（需符合原产地规则）；"
+                                                      "否则适用最惠国税率 0.8元/千克。"));
 }
 
 // Rate forms the published tariff has no line of: a compound duty, and a duty per a unit the code
