@@ -95,8 +95,7 @@ ImportTaxWindow::ImportTaxWindow(Connection &connection, QWidget *parent)
 
     table_ = new QTableWidget(0, 4, this);
     table_->setObjectName(QStringLiteral("steps"));
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral("项目"), QStringLiteral("税率"), QStringLiteral("计算"), QStringLiteral("金额（元）")});
+    table_->setHorizontalHeaderLabels(TaxCalculator::tableTitles());
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->verticalHeader()->hide();
@@ -170,15 +169,10 @@ void ImportTaxWindow::calculate() {
         return;
     }
     remember();
-    QList<QStringList> rows{{QStringLiteral("完税价格"), QString(), r.valueFormula, TaxCalculator::yuan(r.valueFen)}};
+    const QList<QStringList> rows = TaxCalculator::tableRows(r);
     QStringList problems;
-    for (const TaxCalculator::Step &s : r.steps) {
-        rows << QStringList{s.name, s.rate, s.fen ? s.formula : s.problem,
-                            s.fen ? TaxCalculator::yuan(*s.fen) : QStringLiteral("无法计算")};
+    for (const TaxCalculator::Step &s : r.steps)
         if (!s.fen) problems << s.name + QStringLiteral("：") + s.problem;
-    }
-    rows << QStringList{QStringLiteral("合计"), QString(), QString(),
-                        r.totalFen ? TaxCalculator::yuan(*r.totalFen) : QStringLiteral("无法计算")};
     for (int i = 0; i < rows.size(); ++i) {
         table_->insertRow(i);
         for (int c = Item; c <= Amount; ++c) {

@@ -219,6 +219,8 @@ Step vat(const TaxGoods &goods, qint64 valueFen, const Step &dutyStep, const Ste
     return s;
 }
 
+} // namespace
+
 QString inputProblem(const Input &in) {
     if (!std::isfinite(in.value) || in.value < 0) return QStringLiteral("完税价格须为不小于 0 的数。");
     if (!std::isfinite(in.currencyRate) || in.currencyRate <= 0) return QStringLiteral("汇率须为大于 0 的数。");
@@ -227,7 +229,20 @@ QString inputProblem(const Input &in) {
     return {};
 }
 
-} // namespace
+QStringList tableTitles() {
+    return {QStringLiteral("项目"), QStringLiteral("税率"), QStringLiteral("计算"), QStringLiteral("金额（元）")};
+}
+
+QList<QStringList> tableRows(const Result &r) {
+    const QString none = QStringLiteral("无法计算");
+    QList<QStringList> rows{{QStringLiteral("完税价格"), QString(), r.valueFormula, yuan(r.valueFen)}};
+    for (const Step &s : r.steps)
+        rows << QStringList{s.name, s.rate, s.fen ? s.formula : s.problem, s.fen ? yuan(*s.fen) : none};
+    rows << QStringList{QStringLiteral("合计"), QString(),
+                        r.totalFen ? QString() : QStringLiteral("有税额无法计算，未能合计"),
+                        r.totalFen ? yuan(*r.totalFen) : none};
+    return rows;
+}
 
 std::optional<double> readNumber(const QString &text) {
     bool ok = false;

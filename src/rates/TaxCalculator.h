@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // What goods of one code will pay at the border: the duty at the rate the rates-by-origin rules
@@ -38,6 +39,14 @@ struct Result {
 };
 
 Result calculate(const TaxGoods &goods, const Input &input);
+// What is wrong with the input (a negative value, a rate of 0), empty when nothing is;
+// calculate() says it too.
+QString inputProblem(const Input &input);
+
+// The result as a table, the same in the window and on the command line: the customs value,
+// each step (its rate, its sum or why there is none, its amount) and the total.
+QStringList tableTitles();
+QList<QStringList> tableRows(const Result &result);
 
 // A number as the user types it ("10000", "7.1", " 12.5 "); empty for anything else.
 std::optional<double> readNumber(const QString &text);

@@ -154,7 +154,7 @@ TEST(ImportTaxWindow, WhatCannotBeWorkedOutSaysWhyAndKeepsTheInput) {
     EXPECT_EQ(rows[1], QStringLiteral("关税|最惠国税率 10%|10000.00 × 10% = 1000.00|1000.00"));
     EXPECT_EQ(rows[2],
               QStringLiteral("消费税|20%+0.912元/升|缺少第一法定数量（升）：税率 20%+0.912元/升 按升计。|无法计算"));
-    EXPECT_EQ(rows[4], QStringLiteral("合计|||无法计算"));
+    EXPECT_EQ(rows[4], QStringLiteral("合计||有税额无法计算，未能合计|无法计算"));
     EXPECT_TRUE(control<QLabel>(*view, "message")->text().startsWith(QStringLiteral("消费税：缺少第一法定数量（升）")));
 
     // Input it cannot read: said, the table cleared, the text left for the user to mend.

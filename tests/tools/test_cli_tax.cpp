@@ -103,6 +103,8 @@ TEST(CliTax, InputItCannotUseIsTroubleWithItsReason) {
              Case{{"tax", "8507600090", "--value", "100", "--quantity", "x"}, "--quantity 须为数字：x"},
              Case{{"tax", "8507600090", "--value", "-100"}, "完税价格须为不小于 0 的数。"},
              Case{{"tax", "8507600090", "--value", "100", "--currency-rate", "0"}, "汇率须为大于 0 的数。"},
+             // Bad numbers are trouble even for a code the tariff does not list.
+             Case{{"tax", "9999999999", "--value", "-1"}, "完税价格须为不小于 0 的数。"},
              Case{{"tax", "8507600090", "--value", "100", "--origin", "火星"}, "未知的原产国（地区）：火星"},
              Case{{"tax", "8507600090", "0101210010", "--value", "100"}, "只能给一个商品编码：0101210010"},
          }) {

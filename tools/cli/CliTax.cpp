@@ -62,11 +62,6 @@ QString parse(const QStringList &args, Options &o) {
     return {};
 }
 
-QStringList row(const TaxCalculator::Step &s) {
-    return {s.name, s.rate, s.fen ? s.formula : s.problem,
-            s.fen ? TaxCalculator::yuan(*s.fen) : QStringLiteral("无法计算")};
-}
-
 } // namespace
 
 int run(const QStringList &args, QTextStream &out, QTextStream &err) {
@@ -89,23 +84,21 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err) {
         err << unknown;
         return 2;
     }
+    // Numbers it cannot use are the user's to mend; a code the tariff does not list has nothing.
+    if (const QString bad = TaxCalculator::inputProblem(o.input); !bad.isEmpty()) {
+        err << bad << '\n';
+        return 2;
+    }
     const TaxCalculator::Result r = TaxCalculator::calculate(goods, o.input);
     if (!r.problem.isEmpty()) {
         err << r.problem << '\n';
-        return goods.found ? 2 : 1; // bad numbers are the user's to mend; a code not listed has nothing
+        return 1;
     }
     if (goods.duties.status() == RateSheet::Status::NoRateData) {
         err << r.steps.first().problem << '\n';
         return 1;
     }
-    const QStringList titles{QStringLiteral("项目"), QStringLiteral("税率"), QStringLiteral("计算"),
-                             QStringLiteral("金额（元）")};
-    QList<QStringList> rows{{QStringLiteral("完税价格"), QString(), r.valueFormula, TaxCalculator::yuan(r.valueFen)}};
-    for (const TaxCalculator::Step &s : r.steps) rows << row(s);
-    rows << QStringList{QStringLiteral("合计"), QString(),
-                        r.totalFen ? QString() : QStringLiteral("有税额无法计算，未能合计"),
-                        r.totalFen ? TaxCalculator::yuan(*r.totalFen) : QStringLiteral("无法计算")};
-    CliOutput::printRows(o.format, titles, rows, out);
+    CliOutput::printRows(o.format, TaxCalculator::tableTitles(), TaxCalculator::tableRows(r), out);
     // As rates has it: a CSV file stays one table; the other formats end with why the duty's rate applies.
     const QString summary = r.steps.first().note;
     if (o.format == Format::Text) out << '\n' << summary << '\n';
