@@ -11,8 +11,8 @@ namespace TaxCalculator {
 
 namespace {
 
-// Half up to the fen. The small nudge keeps a product such as 1234.5 × 13% = 160.485, which a
-// double holds as 160.48499…, from rounding down.
+// Half up to the fen. The small nudge keeps a product such as 1.45 × 10% = 0.145, which a
+// double holds as 0.14499…, from rounding down.
 qint64 toFen(double yuanAmount) { return qint64(std::floor(yuanAmount * 100 + 0.5 + 1e-6)); }
 
 QString number(double v) { return QLocale::c().toString(v, 'g', 15); }

@@ -93,6 +93,9 @@ TEST(TaxCalculator, WorkedCasesFromThePublishedTariff) {
          "!需先算出关税", ""},
         // Horses: every rate zero but VAT 9%.
         {"0101210010", "美国", 10000, 1, -1, -1, "最惠国税率 0%", "0.00", "0.00", "900.00", "900.00"},
+        // Half up, where a double falls just short of the half: 1.45 × 10% = 0.145 → 0.15;
+        // VAT (1.45 + 0.15) × 13% = 0.208 → 0.21.
+        {"8507600090", "美国", 1.45, 1, -1, -1, "最惠国税率 10%", "0.15", "0.00", "0.21", "0.36"},
         // Half up: 1234.50 × 9% = 111.105 → 111.11.
         {"0101210010", "美国", 1234.5, 1, -1, -1, "最惠国税率 0%", "0.00", "0.00", "111.11", "111.11"},
         // Lip cosmetics: 15% only from 15元 a piece; the calculator does not guess the price.
