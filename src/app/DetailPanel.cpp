@@ -1,6 +1,7 @@
 #include "app/DetailPanel.h"
 
 #include "app/DeclarationStrip.h"
+#include "app/ImportTaxWindow.h"
 #include "app/RatesByOrigin.h"
 #include "app/ViewPanel.h"
 #include "chrome/ClickLabel.h"
@@ -81,7 +82,19 @@ DetailPanel::DetailPanel(QWidget *client, Connection &connection) : QObject(clie
     ratesLink_->move(4, 120 + (30 - ratesLink_->height()) / 2);
     ratesLink_->hide();
     connect(ratesLink_, &ClickLabel::clicked, this, &DetailPanel::openRatesByOrigin);
-    auto follow = [this] { ratesLink_->setVisible(grids_[TariffRow]->gridModel()->rowCount() > 0); };
+    // The calculator's link follows it on the same line; the declaration elements start after both.
+    taxLink_ = new ClickLabel(QStringLiteral("进口税费计算 >>"), panel_);
+    taxLink_->setObjectName(QStringLiteral("lblImportTax"));
+    LinkLook::plain(taxLink_);
+    taxLink_->adjustSize();
+    taxLink_->move(ratesLink_->geometry().right() + 12, ratesLink_->y());
+    taxLink_->hide();
+    connect(taxLink_, &ClickLabel::clicked, this, &DetailPanel::openImportTax);
+    auto follow = [this] {
+        const bool shown = grids_[TariffRow]->gridModel()->rowCount() > 0;
+        ratesLink_->setVisible(shown);
+        taxLink_->setVisible(shown);
+    };
     connect(tariffRow, &QAbstractItemModel::modelReset, this, follow);
     connect(tariffRow, &QAbstractItemModel::rowsInserted, this, follow);
     connect(tariffRow, &QAbstractItemModel::rowsRemoved, this, follow);
@@ -146,17 +159,33 @@ QString DetailPanel::sharedConditions(const QVariant &tradeModeConditions) const
     return shown;
 }
 
-void DetailPanel::openRatesByOrigin() {
+std::optional<std::pair<QString, QString>> DetailPanel::shownCode() {
     Query &tariffRow = queries_[TariffRow];
-    if (!tariffRow.isOpen()) return;
+    if (!tariffRow.isOpen()) return std::nullopt;
     tariffRow.first();
-    if (tariffRow.eof()) return;
+    if (tariffRow.eof()) return std::nullopt;
+    return std::pair{CodeDisplay::plainCode(tariffRow.value(QStringLiteral("hs_code"))),
+                     tariffRow.value(QStringLiteral("name")).toString()};
+}
+
+void DetailPanel::openRatesByOrigin() {
+    const auto shown = shownCode();
+    if (!shown) return;
     if (!ratesByOrigin_) ratesByOrigin_ = new RatesByOrigin(connection_, panel_->window());
-    ratesByOrigin_->showCode(CodeDisplay::plainCode(tariffRow.value(QStringLiteral("hs_code"))),
-                             tariffRow.value(QStringLiteral("name")).toString());
+    ratesByOrigin_->showCode(shown->first, shown->second);
     ratesByOrigin_->show();
     ratesByOrigin_->raise();
     ratesByOrigin_->activateWindow();
+}
+
+void DetailPanel::openImportTax() {
+    const auto shown = shownCode();
+    if (!shown) return;
+    if (!importTax_) importTax_ = new ImportTaxWindow(connection_, panel_->window());
+    importTax_->showCode(shown->first, shown->second);
+    importTax_->show();
+    importTax_->raise();
+    importTax_->activateWindow();
 }
 
 void DetailPanel::grow(int dx, int dy) {
@@ -172,5 +201,5 @@ void DetailPanel::grow(int dx, int dy) {
 }
 
 void DetailPanel::placeStrip() {
-    strip_->place(ratesLink_->geometry().right() + 16, grids_[TariffRow]->geometry().right());
+    strip_->place(taxLink_->geometry().right() + 16, grids_[TariffRow]->geometry().right());
 }

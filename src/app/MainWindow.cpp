@@ -31,6 +31,7 @@
 #include "grid/DataGrid.h"
 #include "platform/Platform.h"
 #include "rates/PerUnitText.h"
+#include "rates/ProvisionalNotes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -59,7 +60,9 @@ PictureButton *pictureButton(QWidget *parent, const char *name, QRect geometry, 
 }
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : SkinnedWindow(parent), rateTexts_(std::make_shared<PerUnitText>()) {
+MainWindow::MainWindow(QWidget *parent)
+    : SkinnedWindow(parent), rateTexts_(std::make_shared<PerUnitText>()),
+      rateNotes_(std::make_shared<ProvisionalNotes>()) {
     setObjectName(QStringLiteral("Form2"));
     loadChromeResources();
     setWindowTitle(kTitle);
@@ -93,6 +96,8 @@ MainWindow::MainWindow(QWidget *parent) : SkinnedWindow(parent), rateTexts_(std:
     showPerUnitText(tariffRow, connection_, rateTexts_, QStringLiteral("low_rate"), RateSchema::kMfn);
     showPerUnitText(tariffRow, connection_, rateTexts_, QStringLiteral("high_rate"), RateSchema::kGeneral);
     showPerUnitText(tariffRow, connection_, rateTexts_, QStringLiteral("reg_rate"), RateSchema::kExportRebate);
+    for (GridModel *grid : {tariffGrid, tariffRow})
+        showProvisionalNote(grid, connection_, rateNotes_, QStringLiteral("low_rate"));
 
     connect(search_, &SearchStrip::searchRequested, this, &MainWindow::search);
     connect(results_, &ResultTabs::userActed, search_, &SearchStrip::hideWarning);

@@ -10,6 +10,7 @@ class AdvertBanner;
 class DetailPanel;
 class NewsTicker;
 class PerUnitText;
+class ProvisionalNotes;
 class PictureButton;
 class QLabel;
 class ResultTabs;
@@ -95,6 +96,7 @@ private:
 
     Connection connection_{QStringLiteral("MainWindow.con1")};
     std::shared_ptr<PerUnitText> rateTexts_;
+    std::shared_ptr<ProvisionalNotes> rateNotes_;
     QWidget *client_ = nullptr;
     QLabel *header_ = nullptr;
     PictureButton *exitButton_ = nullptr;

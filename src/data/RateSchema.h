@@ -26,6 +26,10 @@ inline const QString kExport = QStringLiteral("export");
 inline const QString kExportProvisional = QStringLiteral("export_provisional");
 // The export rebate: kept as published since several rates ("9%,13%") have no one number.
 inline const QString kExportRebate = QStringLiteral("export_rebate");
+// The taxes collected at import beside the duty: kept as published, with a number where the
+// text is one percentage (a consumption tax may be per unit, compound or depend on the price).
+inline const QString kVat = QStringLiteral("vat");
+inline const QString kConsumption = QStringLiteral("consumption");
 
 QStringList createStatements();
 

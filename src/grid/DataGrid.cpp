@@ -53,7 +53,8 @@ public:
         p->restore();
     }
 
-    // A cell whose text the row or the column cuts shows it whole in a tooltip.
+    // A cell whose text the row or the column cuts shows it whole in a tooltip, and a cell with a
+    // note (GridModel::setCellNote) shows that, below the text when both are.
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override {
         if (event->type() != QEvent::ToolTip || !index.isValid())
@@ -64,12 +65,15 @@ public:
         const Lines lines(text, font.isValid() ? font.value<QFont>() : option.font, option.rect.adjusted(1, 1, -1, -1),
                           index.data(Qt::TextAlignmentRole).toInt(),
                           grid->gridModel()->columnAt(index.column()).wordWrap, grid->lineHeight());
-        if (!lines.cut()) {
+        QStringList tip;
+        if (lines.cut()) tip << text;
+        if (const QString note = index.data(Qt::ToolTipRole).toString(); !note.isEmpty()) tip << note;
+        if (tip.isEmpty()) {
             QToolTip::hideText();
             event->ignore();
             return false;
         }
-        QToolTip::showText(event->globalPos(), tipText(text), view->viewport(), option.rect);
+        QToolTip::showText(event->globalPos(), tipText(tip.join(u'\n')), view->viewport(), option.rect);
         return true;
     }
 

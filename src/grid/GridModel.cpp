@@ -313,6 +313,11 @@ QVariant GridModel::data(const QModelIndex &index, int role) const {
         const Qt::Alignment h = text_.alignment(c.field, shown(row, index.column()).value_or(QVariant()));
         return QVariant::fromValue(h | look_.vertical);
     }
+    case Qt::ToolTipRole: {
+        const auto note = notes_.constFind(c.field);
+        if (note == notes_.cend() || !shown(row, index.column())) return {};
+        return (*note)(row);
+    }
     default:
         return {};
     }

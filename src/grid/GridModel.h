@@ -47,6 +47,9 @@ public:
     // Shows something in the Null cells of a field without a display hook; stored values and
     // every other cell are untouched.
     void setNullText(const QString &field, NullTextHook hook) { text_.setNullText(field, std::move(hook)); }
+    // A note on the cells of a field, shown when the pointer rests on one (below the whole text
+    // of a cut cell); empty for none.
+    void setCellNote(const QString &field, NullTextHook hook) { notes_.insert(field, std::move(hook)); }
     void setOddRowColor(const QColor &c) { look_.oddRow = c; }
     void setEvenRowColor(const QColor &c) { look_.evenRow = c; }
     const QColor &evenRowColor() const { return look_.evenRow; }
@@ -153,4 +156,5 @@ private:
     ColumnMap columns_;
     CellText text_;
     CellLook look_;
+    QHash<QString, NullTextHook> notes_;
 };

@@ -101,6 +101,8 @@ QString kindTitle(const PublishedRate &rate) {
     if (rate.kind == RateSchema::kExport) return QStringLiteral("出口税率");
     if (rate.kind == RateSchema::kExportProvisional) return QStringLiteral("出口暂定税率");
     if (rate.kind == RateSchema::kExportRebate) return QStringLiteral("出口退税率");
+    if (rate.kind == RateSchema::kVat) return QStringLiteral("增值税率");
+    if (rate.kind == RateSchema::kConsumption) return QStringLiteral("消费税率");
     if (rate.kind == RateSchema::kAgreement) return QStringLiteral("协定税率（%1）").arg(rate.partner);
     return rate.kind;
 }

@@ -3,6 +3,7 @@
 #include "data/AppError.h"
 #include "data/RateSchema.h"
 #include "rates/OriginRates.h"
+#include "rates/RateForm.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -29,22 +30,33 @@ bool hasAnyRate(const QSqlDatabase &db) {
 } // namespace
 
 std::optional<RateAmount> rateAmount(const PublishedRate &rate) {
-    if (rate.percent) return RateAmount{*rate.percent, QString()};
-    static const QRegularExpression perUnit(QStringLiteral("^(\\d+(?:\\.\\d+)?)(元/\\S+)$"));
-    QString text = rate.text;
-    text.remove(u' ');
-    const QRegularExpressionMatch m = perUnit.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    return RateAmount{m.captured(1).toDouble(), m.captured(2)};
+    const RateForm f = parseRateForm(rate);
+    if (f.kind == RateForm::Percent) return RateAmount{f.percent, QString()};
+    if (f.kind == RateForm::PerUnit) return RateAmount{f.amount, QStringLiteral("元/") + f.unit};
+    return std::nullopt;
 }
 
 RateSheet RateSheet::read(const QSqlDatabase &db, const QString &scrambledCode) {
+    // A rebate and the import taxes are no duty.
+    return readKinds(db, scrambledCode, QStringLiteral("not in (?,?,?)"),
+                     {RateSchema::kExportRebate, RateSchema::kVat, RateSchema::kConsumption});
+}
+
+RateSheet RateSheet::readTaxes(const QSqlDatabase &db, const QString &scrambledCode) {
+    return readKinds(db, scrambledCode, QStringLiteral("in (?,?)"), {RateSchema::kVat, RateSchema::kConsumption});
+}
+
+RateSheet RateSheet::readKinds(const QSqlDatabase &db, const QString &scrambledCode, const QString &kindTest,
+                               const QStringList &kinds) {
     RateSheet sheet;
     if (!hasAnyRate(db)) return sheet;
+    QVariantList values{scrambledCode};
+    for (const QString &k : kinds) values << k;
     QSqlQuery q = run(db,
                       QStringLiteral("select kind, partner, rate_text, rate_percent from tariff_rate "
-                                     "where code = ? and kind <> ? order by rowid"),
-                      {scrambledCode, RateSchema::kExportRebate}); // a rebate is no duty
+                                     "where code = ? and kind %1 order by rowid")
+                          .arg(kindTest),
+                      values);
     while (q.next()) {
         PublishedRate r{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), std::nullopt};
         if (!q.value(3).isNull()) r.percent = q.value(3).toDouble();

@@ -32,7 +32,10 @@ public:
     };
 
     // Throws AppError when the database cannot be read.
+    // The duties only: the export rebate and the import taxes are left out.
     static RateSheet read(const QSqlDatabase &db, const QString &scrambledCode);
+    // The import taxes only: VAT and consumption tax.
+    static RateSheet readTaxes(const QSqlDatabase &db, const QString &scrambledCode);
     static RateSheet fromRates(QList<PublishedRate> rates); // for rules without a database
 
     Status status() const { return status_; }
@@ -41,6 +44,9 @@ public:
     int indexOf(const QString &kind) const;
 
 private:
+    // kindTest is fixed text ("in (?,?)"); the kinds are bound to its placeholders.
+    static RateSheet readKinds(const QSqlDatabase &db, const QString &scrambledCode, const QString &kindTest,
+                               const QStringList &kinds);
     Status status_ = Status::NoRateData;
     QList<PublishedRate> rates_;
 };

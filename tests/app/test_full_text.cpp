@@ -66,24 +66,6 @@ struct Window {
     }
 };
 
-QString plain(const QString &tip) {
-    QTextDocument doc;
-    doc.setHtml(tip);
-    return doc.toPlainText();
-}
-
-// Rests the pointer on a cell: the tooltip's plain text, empty when none shows.
-QString hover(DataGrid *grid, int row, const QString &field) {
-    if (QToolTip::isVisible()) QToolTip::hideText();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
-    const QRect r = grid->visualRect(grid->model()->index(row, columnOf(grid, field)));
-    EXPECT_TRUE(grid->viewport()->rect().contains(r.center()));
-    QHelpEvent help(QEvent::ToolTip, r.center(), grid->viewport()->mapToGlobal(r.center()));
-    QApplication::sendEvent(grid->viewport(), &help);
-    QTest::qWait(20);
-    return QToolTip::isVisible() ? plain(QToolTip::text()) : QString();
-}
-
 } // namespace
 
 TEST(FullText, ACellShowsItsWholeTextInATooltipOnlyWhenItIsCut) {

@@ -54,6 +54,9 @@ void fill(TestDatabase &db) {
     addRate(db, kWings, "general", "", "8.1元/千克", "null");
     addRate(db, kWings, "agreement", "澳大利亚", "0元/千 克", "null");
     addRate(db, kWings, "export_rebate", "", "9%,13%", "null"); // several rates: no one number
+    // Taxes, not duties: the rates window leaves them out.
+    addRate(db, kWings, "vat", "", "9%", "9");
+    addRate(db, kWings, "consumption", "", "0%", "0");
     for (const char *country : {"美国", "韩国", "澳大利亚", "越南"})
         db.exec(QStringLiteral("insert into partner_country values ('1','%1')").arg(QString::fromUtf8(country)));
 }
@@ -130,6 +133,37 @@ TEST(PublishedRatesInGrids, DatabaseWithoutPublishedRatesShowsEmptyCellsQuietly)
     w.search(QStringLiteral("020"));
     EXPECT_EQ(column(control<DataGrid>(*w.form, "dbgrd1"), "low_rate"), (QStringList{"10", ""}));
     EXPECT_TRUE(w.platform.boxes.isEmpty());
+}
+
+// The MFN cell keeps the MFN rate, and says where a lower provisional rate applies instead.
+TEST(PublishedRatesInGrids, MfnCellNotesALowerProvisionalRate) {
+    Window w([](TestDatabase &db) {
+        db.exec(QStringLiteral("update official_hs set low_rate=12 where id=1")); // as published
+        addRate(db, kBeef, "provisional", "", "7%", "7");
+        addRate(db, kWings, "provisional", "", "0.5元/千克", "null");
+    });
+    w.search(QStringLiteral("020"));
+    DataGrid *grid = control<DataGrid>(*w.form, "dbgrd1");
+    EXPECT_EQ(column(grid, "low_rate"), (QStringList{"12", "0.8元/千克"}));
+    EXPECT_EQ(hover(grid, rowOf(grid, "hs_code", kBeef), "low_rate"), "暂定税率 7%（低于最惠国税率 12%）");
+    EXPECT_EQ(hover(grid, rowOf(grid, "hs_code", kWings), "low_rate"),
+              "暂定税率 0.5元/千克（低于最惠国税率 0.8元/千克）");
+    // Only the MFN cell carries it.
+    EXPECT_EQ(hover(grid, rowOf(grid, "hs_code", kBeef), "name"), "");
+    clickCell(grid, rowOf(grid, "hs_code", kBeef), "hs_code");
+    EXPECT_EQ(hover(control<DataGrid>(*w.form, "dbgrd4"), 0, "low_rate"), "暂定税率 7%（低于最惠国税率 12%）");
+    EXPECT_TRUE(w.platform.boxes.isEmpty());
+}
+
+TEST(PublishedRatesInGrids, ProvisionalRateNotLowerOrNotComparableGivesNoNote) {
+    Window w([](TestDatabase &db) {
+        addRate(db, kBeef, "provisional", "", "12%", "12"); // equal: nothing lower to say
+        addRate(db, kWings, "provisional", "", "5%", "5"); // a percentage against a duty per kilogram
+    });
+    w.search(QStringLiteral("020"));
+    DataGrid *grid = control<DataGrid>(*w.form, "dbgrd1");
+    EXPECT_EQ(hover(grid, rowOf(grid, "hs_code", kBeef), "low_rate"), "");
+    EXPECT_EQ(hover(grid, rowOf(grid, "hs_code", kWings), "low_rate"), "");
 }
 
 TEST(RatesByOrigin, EveryRateListedAndTheLowestForTheOriginMarked) {

@@ -3,9 +3,13 @@
 #include "data/CodeCodec.h"
 #include "grid/DataGrid.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QImage>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace LookupFixture {
@@ -71,6 +75,20 @@ void clickCell(DataGrid *grid, int row, const QString &field) {
     const QRect r = grid->visualRect(index);
     ASSERT_TRUE(grid->viewport()->rect().contains(r.center())) << field.toStdString();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+QString hover(DataGrid *grid, int row, const QString &field) {
+    if (QToolTip::isVisible()) QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+    const QRect r = grid->visualRect(grid->model()->index(row, columnOf(grid, field)));
+    EXPECT_TRUE(grid->viewport()->rect().contains(r.center()));
+    QHelpEvent help(QEvent::ToolTip, r.center(), grid->viewport()->mapToGlobal(r.center()));
+    QApplication::sendEvent(grid->viewport(), &help);
+    QTest::qWait(20);
+    if (!QToolTip::isVisible()) return {};
+    QTextDocument doc; // the tip is rich text
+    doc.setHtml(QToolTip::text());
+    return doc.toPlainText();
 }
 
 void showActive(QWidget *window) {

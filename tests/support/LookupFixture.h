@@ -24,6 +24,8 @@ QStringList column(const DataGrid *grid, const QString &field);
 int rowOf(const DataGrid *grid, const QString &field, const QString &text);
 // Presses and releases the left button over the cell of a row and field, as the user does.
 void clickCell(DataGrid *grid, int row, const QString &field);
+// Rests the pointer on a cell: the tooltip's plain text, empty when none shows.
+QString hover(DataGrid *grid, int row, const QString &field);
 // Shows the window and makes it the active one, as the user has it in front of them.
 void showActive(QWidget *window);
 } // namespace LookupFixture

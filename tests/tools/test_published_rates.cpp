@@ -96,6 +96,8 @@ TEST(PublishedRates, EveryRateOfTheExportIsStoredByCode) {
     EXPECT_EQ(ratesOf("0201300090"), (QList<QStringList>{{"mfn", "NULL", "12%", "12"},
                                                          {"general", "NULL", "70%", "70"},
                                                          {"export_rebate", "NULL", "9%", "9"},
+                                                         {"vat", "NULL", "9%", "9"},
+                                                         {"consumption", "NULL", "0%", "0"},
                                                          {"agreement", "韩国", "2.4", "2.4"},
                                                          {"agreement", "澳大利亚", "0", "0"},
                                                          {"agreement", "东盟", "0", "0"}}));
@@ -103,6 +105,8 @@ TEST(PublishedRates, EveryRateOfTheExportIsStoredByCode) {
     EXPECT_EQ(ratesOf("0207142101"), (QList<QStringList>{{"mfn", "NULL", "0.8元/千克", "NULL"},
                                                          {"general", "NULL", "8.1元/千克", "NULL"},
                                                          {"export_rebate", "NULL", "9%", "9"},
+                                                         {"vat", "NULL", "9%", "9"},
+                                                         {"consumption", "NULL", "0%", "0"},
                                                          {"agreement", "澳大利亚", "0元/千 克", "NULL"},
                                                          {"agreement", "冰岛", "7", "7"}}));
     // Export duty, its provisional rate and the rebate.
@@ -125,7 +129,7 @@ TEST(PublishedRates, LoadIntoAnOlderDatabaseAddsTheTables) {
     rows(db, "drop table tariff_rate");
     rows(db, "drop table partner_country");
     Builder::loadDatabase(db, e.path("old.mdb.in"));
-    EXPECT_EQ(rows(db, "select count(*) from tariff_rate").first().first(), "24");
+    EXPECT_EQ(rows(db, "select count(*) from tariff_rate").first().first(), "32");
     EXPECT_EQ(rows(db, "select count(*) from partner_country").first().first(), "3");
 }
 
@@ -166,6 +170,7 @@ TEST(EditionDiff, TheTextReportNamesEachFieldInChinese) {
         {"export_provisional", "出口暂定税率"},
         {"agreement 韩国", "协定税率（韩国）"},
         {"vat", "增值税率"},
+        {"consumption", "消费税率"},
         {"export_rebate", "出口退税率"},
         {"unit1", "第一计量单位"},
         {"unit2", "第二计量单位"},
@@ -195,12 +200,13 @@ TEST(EditionDiff, AnOldDatabaseWithoutPublishedRatesComparesItsNumbers) {
     rows(old, "drop table tariff_rate");
     const Edition before = readEdition(old);
     EXPECT_EQ(before["0201300090"].rates.value("mfn"), "12%");
-    // A duty per unit was never kept by such a database: the new edition shows it as new.
+    // A duty per unit and the consumption tax were never kept by such a database: the new edition
+    // shows them as new. Its VAT was, as a number, and has not changed.
     QStringList wings;
     for (const EditionChange &c : diffEditions(before, readEdition(e.build("new.mdb", kEdition1)), {"0207142101"}))
         wings << c.field + u'=' + c.after;
-    EXPECT_EQ(wings, (QStringList{"agreement 冰岛=7", "agreement 澳大利亚=0元/千 克", "general=8.1元/千克",
-                                  "mfn=0.8元/千克"}));
+    EXPECT_EQ(wings, (QStringList{"agreement 冰岛=7", "agreement 澳大利亚=0元/千 克", "consumption=0%",
+                                  "general=8.1元/千克", "mfn=0.8元/千克"}));
 }
 
 TEST(EditionDiff, FormatsAndCodeLists) {

@@ -48,6 +48,13 @@ QString parse(const QStringList &args, Options &o) {
 
 } // namespace
 
+QString unknownOrigin(const QString &origin, const QStringList &origins) {
+    // A misspelt origin would silently get the MFN rate: only the origins the window offers count.
+    if (origin.isEmpty() || origins.contains(origin)) return {};
+    return QStringLiteral("未知的原产国（地区）：%1").arg(origin) + u'\n' +
+           QStringLiteral("可选：%1").arg(origins.join(QStringLiteral("、"))) + u'\n';
+}
+
 int run(const QStringList &args, QTextStream &out, QTextStream &err) {
     Options o;
     const QString problem = parse(args, o);
@@ -70,10 +77,8 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err) {
         err << summary << '\n';
         return 1;
     }
-    // A misspelt origin would silently get the MFN rate: only the origins the window offers count.
-    if (!o.origin.isEmpty() && !origins.contains(o.origin)) {
-        err << QStringLiteral("未知的原产国（地区）：%1").arg(o.origin) << '\n'
-            << QStringLiteral("可选：%1").arg(origins.join(QStringLiteral("、"))) << '\n';
+    if (const QString unknown = unknownOrigin(o.origin, origins); !unknown.isEmpty()) {
+        err << unknown;
         return 2;
     }
     const QStringList titles{QStringLiteral("税率种类"), QStringLiteral("协定伙伴"), QStringLiteral("税率"),

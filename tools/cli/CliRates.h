@@ -10,4 +10,7 @@ class QTextStream;
 // keeps no rate data), 2 trouble (usage, database, output).
 namespace CliRates {
 int run(const QStringList &options, QTextStream &out, QTextStream &err);
+// The lines that refuse an origin the database does not offer, ending in a line break; empty for
+// a known origin or none.
+QString unknownOrigin(const QString &origin, const QStringList &origins);
 } // namespace CliRates

@@ -1,9 +1,10 @@
-// zendrik-cli: the search and a code's rates from the command line, for scripts, headless machines and measuring,
-// and the update import without a window.
+// zendrik-cli: the search, a code's rates and import taxes from the command line, for scripts, headless machines and
+// measuring, and the update import without a window.
 #include "cli/CliImport.h"
 #include "cli/CliRates.h"
 #include "cli/CliSearch.h"
 #include "cli/CliSuggest.h"
+#include "cli/CliTax.h"
 
 #include "data/StoreConfig.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char **argv) {
         code = CliSearch::run(args.mid(1), out, err);
     } else if (command == QLatin1String("rates")) {
         code = CliRates::run(args.mid(1), out, err);
+    } else if (command == QLatin1String("tax")) {
+        code = CliTax::run(args.mid(1), out, err);
     } else if (command == QLatin1String("suggest")) {
         code = CliSuggest::run(args.mid(1), out, err);
     } else if (command == QLatin1String("import")) {
@@ -40,7 +43,8 @@ int main(int argc, char **argv) {
     } else {
         err << (command.isEmpty() ? QStringLiteral("缺少子命令") : QStringLiteral("未知子命令：%1").arg(command))
             << '\n'
-            << QStringLiteral("用法：zendrik-cli search|rates|suggest|import [选项]；详见 zendrik-cli --help") << '\n';
+            << QStringLiteral("用法：zendrik-cli search|rates|tax|suggest|import [选项]；详见 zendrik-cli --help")
+            << '\n';
     }
     // Output that did not reach its file (a full disk, a closed pipe) is trouble, not success.
     out.flush();

@@ -134,8 +134,6 @@ QString changeWord(const QString &change) {
 // kinds ("协定税率（韩国）"), and the tariff's names for the others.
 QString fieldWord(const QString &field) {
     static const QHash<QString, QString> others = {
-        {QStringLiteral("vat"), QStringLiteral("增值税率")},
-        {QStringLiteral("export_rebate"), QStringLiteral("出口退税率")},
         {QStringLiteral("unit1"), QStringLiteral("第一计量单位")},
         {QStringLiteral("unit2"), QStringLiteral("第二计量单位")},
     };

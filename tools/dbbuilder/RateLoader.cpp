@@ -29,6 +29,8 @@ int loadPublishedRates(BuilderDatabase &db, const CsvFile &tariff) {
         {"export_tax_rate", RateSchema::kExport},
         {"export_t8_unidentified", RateSchema::kExportProvisional},
         {"export_rebate_rate", RateSchema::kExportRebate},
+        {"vat_rate", RateSchema::kVat},
+        {"consumption_tax", RateSchema::kConsumption},
     };
     QList<Source> sources;
     for (const auto &[column, kind] : fixed) sources.append({tariff.requireColumn(column), kind, QString()});

@@ -15,6 +15,9 @@
 //   zendrik-render rates out.png folder code     (that view alone, wide enough for every column)
 //   zendrik-render origin-rates out.png folder code [origin]  (every published rate of a code by
 //                                                 origin, opened from its detail view)
+//   zendrik-render import-tax out.png folder code [origin] [value] [quantity1] [quantity2]
+//                                                (the import tax calculator opened from the code's
+//                                                 detail view, worked out for those inputs)
 //   zendrik-render rulings|cases out.png folder [code]  (the main window on that grid)
 //   zendrik-render menu out.png folder [code]    (the main window after a search for code, two
 //                                                 rows of the tariff grid selected and its
@@ -25,6 +28,7 @@
 //                                                 program shows it, in dir)
 #include "app/DeclarationStrip.h"
 #include "app/DetailPanel.h"
+#include "app/ImportTaxWindow.h"
 #include "app/ImportWindow.h"
 #include "app/MainWindow.h"
 #include "app/QtChinese.h"
@@ -51,6 +55,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -92,7 +97,8 @@ int main(int argc, char **argv) {
     const QStringList args = app.arguments();
     if (args.size() < 3) {
         QTextStream(stderr)
-            << "usage: zendrik-render main|main-online|detail|detail-elements|tooltip|special|rates|origin-rates|menu|"
+            << "usage: zendrik-render "
+               "main|main-online|detail|detail-elements|tooltip|special|rates|origin-rates|import-tax|menu|"
                "about|import|sorted|"
                "filedialog "
                "OUT.png [FOLDER] [CODE]\n";
@@ -175,6 +181,21 @@ int main(int argc, char **argv) {
             origins->setCurrentIndex(origins->findText(origin));
         }
         window = form.detail()->ratesByOrigin();
+    }
+    if (args[1] == QLatin1String("import-tax")) {
+        form.showDetail(code, SearchTables::OfficialHs);
+        form.detail()->openImportTax();
+        ImportTaxWindow *tax = form.detail()->importTax();
+        if (!tax) {
+            QTextStream(stderr) << code << " has no tariff row\n";
+            return 1;
+        }
+        auto *origins = tax->findChild<QComboBox *>(QStringLiteral("origin"));
+        origins->setCurrentIndex(origins->findText(args.value(5)));
+        for (const auto &[box, at] : {std::pair{"value", 6}, std::pair{"quantity1", 7}, std::pair{"quantity2", 8}})
+            tax->findChild<QLineEdit *>(QLatin1String(box))->setText(args.value(at));
+        tax->findChild<QPushButton *>(QStringLiteral("calculate"))->click();
+        window = tax;
     }
     QMenu *menu = nullptr;
     if (args[1] == QLatin1String("menu")) {
