@@ -88,24 +88,6 @@ void type(ImportTaxWindow *view, const char *box, const char *text) {
     QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString::fromUtf8(text), Qt::NoModifier);
 }
 
-void pickOrigin(ImportTaxWindow *view, const QString &country) {
-    QLineEdit *edit = control<QComboBox>(*view, "origin")->lineEdit();
-    edit->selectAll();
-    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, country, Qt::NoModifier);
-    QTest::keyClick(edit, Qt::Key_Return);
-    ASSERT_EQ(control<QComboBox>(*view, "origin")->currentText(), country);
-}
-
-QStringList tableRows(const QTableWidget *t) {
-    QStringList out;
-    for (int r = 0; r < t->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < t->columnCount(); ++c) cells << t->item(r, c)->text();
-        out << cells.join(u'|');
-    }
-    return out;
-}
-
 } // namespace
 
 TEST(ImportTaxWindow, EachStepWithItsSumAndTheTotal) {

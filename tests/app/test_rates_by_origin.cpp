@@ -94,25 +94,6 @@ struct Window {
     }
 };
 
-void pickOrigin(RatesByOrigin *view, const QString &country) {
-    control<QComboBox>(*view, "origin")->lineEdit()->selectAll();
-    // Typed as an input method would deliver it: one key event carrying the text.
-    QTest::sendKeyEvent(QTest::Click, control<QComboBox>(*view, "origin")->lineEdit(), Qt::Key_unknown, country,
-                        Qt::NoModifier);
-    QTest::keyClick(control<QComboBox>(*view, "origin")->lineEdit(), Qt::Key_Return);
-    ASSERT_EQ(control<QComboBox>(*view, "origin")->currentText(), country);
-}
-
-QStringList tableRows(const QTableWidget *t) {
-    QStringList out;
-    for (int r = 0; r < t->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < t->columnCount(); ++c) cells << t->item(r, c)->text();
-        out << cells.join(u'|');
-    }
-    return out;
-}
-
 } // namespace
 
 TEST(PublishedRatesInGrids, DutyPerUnitShowsAsPublishedWhereTheNumberIsNull) {

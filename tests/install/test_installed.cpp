@@ -114,6 +114,10 @@ TEST_F(Installed, TheSqliteShellWritesCasesWithTheInstalledTokenizer) {
     const QString extension = prefix + "/lib/zendrik/zendrik_chars";
     ASSERT_TRUE(QFile::exists(extension + ".so"));
     if (QStandardPaths::findExecutable("sqlite3").isEmpty()) GTEST_SKIP() << "no sqlite3 shell here";
+#if defined(__SANITIZE_ADDRESS__)
+    // An extension built with AddressSanitizer loads only into a program built with it.
+    GTEST_SKIP() << "the sanitizer build's extension cannot load into the plain sqlite3 shell";
+#endif
     const QString home = tmp->path() + "/sqlite-user";
     const QProcessEnvironment env = userEnv(home);
     ASSERT_EQ(run(prefix + "/bin/zendrik-cli", {"search", "--code", "0201"}, env).code, 0); // seeds the copy
