@@ -1,5 +1,6 @@
 #include "app/ImportTaxWindow.h"
 
+#include "app/RateWindowParts.h"
 #include "app/UserSettings.h"
 #include "data/AppError.h"
 #include "data/CodeCodec.h"
@@ -8,15 +9,12 @@
 #include "rates/TaxCalculator.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -50,26 +48,13 @@ ImportTaxWindow::ImportTaxWindow(Connection &connection, QWidget *parent)
     : QWidget(parent, Qt::Window), connection_(connection) {
     setObjectName(QStringLiteral("ImportTaxWindow"));
     setWindowTitle(QStringLiteral("进口税费计算"));
-    // Esc closes it, wherever the focus is in it.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    RateWindowParts::closeOnEscape(this);
     auto *layout = new QVBoxLayout(this);
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("title"));
-    title_->setWordWrap(true);
-    QFont bold = title_->font();
-    bold.setBold(true);
-    title_->setFont(bold);
+    title_ = RateWindowParts::boldTitle(this);
     layout->addWidget(title_);
 
     auto *form = new QGridLayout;
-    origin_ = new QComboBox(this);
-    origin_->setObjectName(QStringLiteral("origin"));
-    origin_->setEditable(true);
-    origin_->setInsertPolicy(QComboBox::NoInsert);
-    origin_->completer()->setFilterMode(Qt::MatchContains);
-    origin_->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    origin_->setMinimumWidth(160);
+    origin_ = RateWindowParts::originBox(this);
     value_ = numberBox(this, "value");
     currencyRate_ = numberBox(this, "currencyRate");
     currencyRate_->setToolTip(QStringLiteral("1 单位外币折合的人民币元数；完税价格以人民币计时填 1"));

@@ -1,5 +1,6 @@
 #include "app/RatesByOrigin.h"
 
+#include "app/RateWindowParts.h"
 #include "app/UserSettings.h"
 #include "data/AppError.h"
 #include "data/CodeCodec.h"
@@ -8,12 +9,9 @@
 #include "platform/Platform.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QHeaderView>
-#include <QKeySequence>
 #include <QLabel>
 #include <QSettings>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -37,27 +35,14 @@ RatesByOrigin::RatesByOrigin(Connection &connection, QWidget *parent)
     : QWidget(parent, Qt::Window), connection_(connection) {
     setObjectName(QStringLiteral("RatesByOrigin"));
     setWindowTitle(QStringLiteral("按原产地查看税率"));
-    // Esc closes it, wherever the focus is in it (the origin box keeps the key press to itself).
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    RateWindowParts::closeOnEscape(this);
     auto *layout = new QVBoxLayout(this);
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("title"));
-    title_->setWordWrap(true);
-    QFont bold = title_->font();
-    bold.setBold(true);
-    title_->setFont(bold);
+    title_ = RateWindowParts::boldTitle(this);
     layout->addWidget(title_);
 
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("原产国（地区）："), this));
-    origin_ = new QComboBox(this);
-    origin_->setObjectName(QStringLiteral("origin"));
-    origin_->setEditable(true);
-    origin_->setInsertPolicy(QComboBox::NoInsert);
-    origin_->completer()->setFilterMode(Qt::MatchContains);
-    origin_->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    origin_->setMinimumWidth(160);
+    origin_ = RateWindowParts::originBox(this);
     row->addWidget(origin_);
     row->addStretch();
     layout->addLayout(row);
