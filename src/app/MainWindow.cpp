@@ -231,10 +231,11 @@ bool MainWindow::showStoredData() {
 }
 
 void MainWindow::reloadData() {
-    // Everything read from the earlier rows goes: the view over the results, the rates' texts
-    // and the description search's index.
+    // Everything read from the earlier rows goes: the view over the results, the rates' texts and
+    // notes, and the description search's index.
     if (inView()) goBack();
     *rateTexts_ = PerUnitText();
+    *rateNotes_ = ProvisionalNotes();
     suggest_->forget();
     showStoredData();
 }

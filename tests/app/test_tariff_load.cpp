@@ -96,9 +96,11 @@ TEST(TariffLoad, ThePublishedTariffReplacesTheDemoWithoutARestart) {
     EXPECT_EQ(control<QLabel>(*f.form, "lbl8")->text(), QStringLiteral("数据更新时间:2025-12-10"));
     writeFile(f.exportDir.filePath(QStringLiteral("cn-tariff-2026.csv")),
               QByteArray(kHeader) + "0101210010,改良种用濒危野马,千克,头,0%,,0%,9%,0%,,,0%,AFEB,P/Q,1:品牌类型\n"
-                                    "0201300090,其他鲜或冷的去骨牛肉,千克,,12%,,70%,9%,0%,,,\"9%,13%\",AB,P/Q,\n");
+                                    "0201300090,其他鲜或冷的去骨牛肉,千克,,12%,7%,70%,9%,0%,,,\"9%,13%\",AB,P/Q,\n");
     f.platform.nextFolderName = f.exportDir.path();
     const int rowHeight = control<DataGrid>(*f.form, "dbgrd1")->rowHeight();
+    // The demo's rates read once before the load (no provisional rate): read again after it.
+    EXPECT_EQ(LookupFixture::hover(control<DataGrid>(*f.form, "dbgrd1"), 0, QStringLiteral("low_rate")), QString());
     f.chooseFromMenu(QStringLiteral("载入海关发布的税则数据（文件夹）…"));
     ASSERT_TRUE(f.loadEnded());
     EXPECT_EQ(control<DataGrid>(*f.form, "dbgrd1")->rowHeight(), rowHeight); // the grids look as they did
@@ -120,6 +122,8 @@ TEST(TariffLoad, ThePublishedTariffReplacesTheDemoWithoutARestart) {
     DataGrid *g = control<DataGrid>(*f.form, "dbgrd1");
     EXPECT_EQ(g->gridModel()->text(1, LookupFixture::columnOf(g, QStringLiteral("reg_rate"))),
               QStringLiteral("9%,13%"));
+    EXPECT_EQ(LookupFixture::hover(g, 1, QStringLiteral("low_rate")),
+              QStringLiteral("暂定税率 7%（低于最惠国税率 12%）"));
 }
 
 // A folder without a tariff, a tariff the builder refuses, and a cancelled choice change nothing.
