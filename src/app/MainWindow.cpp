@@ -51,8 +51,6 @@ const QString kTabKey = QStringLiteral("mainWindow/tab");
 const QString kSizeKey = QStringLiteral("mainWindow/size");
 const QString kTitle = QStringLiteral("Zendrik查-商品编码查询工具");
 
-QString vendorAddress(const QString &path) { return Platform::instance().vendorRoot() + path; }
-
 PictureButton *pictureButton(QWidget *parent, const char *name, QRect geometry, const QString &picture) {
     PictureButton *b = PictureButton::withPictures(parent, geometry, picture);
     b->setObjectName(QLatin1String(name));
@@ -198,7 +196,8 @@ void MainWindow::buildStatusLine() {
     site->setFont(Fonts::song(12));
     site->setText(QStringLiteral("Zendrik网  ") + QUrl(Platform::instance().vendorRoot()).host());
     LinkLook::followHover(site);
-    connect(site, &ClickLabel::clicked, this, [] { Platform::instance().openAddress(vendorAddress(QString())); });
+    connect(site, &ClickLabel::clicked, this,
+            [] { Platform::instance().openAddress(Platform::instance().vendorAddress(QString())); });
 }
 
 void MainWindow::start() {
@@ -272,7 +271,8 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 }
 
 void MainWindow::openImportWindow() {
-    Platform::instance().openAddress(vendorAddress(QStringLiteral("/download/toDownloadSoftware-2.html")));
+    Platform::instance().openAddress(
+        Platform::instance().vendorAddress(QStringLiteral("/download/toDownloadSoftware-2.html")));
     // A new import window per click, without owner; it lives until the program ends.
     auto *importWindow = new ImportWindow;
     connect(importWindow, &ImportWindow::updateDateChanged, this, [this](const QString &date) {

@@ -10,17 +10,17 @@
 
 namespace {
 
-QString vendorAddress(const QString &path) { return Platform::instance().vendorRoot() + path; }
-
 StartupFeeds::Outcome run(const QString &connectionString) {
     StartupFeeds::Outcome o;
-    o.reachable = Platform::instance().isReachable(vendorAddress(QString()));
+    o.reachable = Platform::instance().isReachable(Platform::instance().vendorAddress(QString()));
     if (!o.reachable) return o;
     Connection connection(QStringLiteral("startupFeeds"));
     connection.setConnectionString(connectionString);
     try {
-        VendorFeeds::refresh(connection, vendorAddress(QStringLiteral("/download/secretSecurityDownload-0529.html")),
-                             vendorAddress(QStringLiteral("/download/secretSecurityDownload-7981.html")));
+        VendorFeeds::refresh(
+            connection,
+            Platform::instance().vendorAddress(QStringLiteral("/download/secretSecurityDownload-0529.html")),
+            Platform::instance().vendorAddress(QStringLiteral("/download/secretSecurityDownload-7981.html")));
         o.refreshed = true;
     } catch (const AppError &e) {
         o.refreshError = e.message();

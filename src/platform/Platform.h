@@ -27,6 +27,8 @@ public:
     virtual bool isReachable(const QString &address) = 0;
     // The vendor site's root address: scheme and host, no trailing slash.
     virtual QString vendorRoot() const;
+    // An address on the vendor site: the root and the path.
+    QString vendorAddress(const QString &path) const { return vendorRoot() + path; }
 
     // The application title: captions of the plain box and the default error report. Before it
     // is set it is the executable's name up to its first dot, letters after the first lowered.
