@@ -283,6 +283,9 @@ TEST_P(GridSort, AReadingThatBreaksOffIsToldBesideTheCounts) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return counts->text().endsWith(QStringLiteral("历史申报 读取出错")); }, 10000))
         << counts->text().toStdString();
     EXPECT_TRUE(counts->toolTip().startsWith(QStringLiteral("历史申报："))) << counts->toolTip().toStdString();
+    // The look, for whoever wants to see it (ZENDRIK_SHOT_DIR, as the window-manager tests).
+    if (const QByteArray shots = qgetenv("ZENDRIK_SHOT_DIR"); !shots.isEmpty())
+        form->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/counts_read_failed.png"));
     EXPECT_GT(counts->toolTip().size(), 6);
     EXPECT_EQ(g->gridModel()->text(0, 0).isEmpty(), false); // the rows read stay
     // The window's own connection went too: the next search says so, the one after it connects
