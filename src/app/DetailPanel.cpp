@@ -59,7 +59,8 @@ DetailPanel::DetailPanel(QWidget *client, Connection &connection) : QObject(clie
                            column("tax_rate", "增值税率", 60), column("unit1", "第一计量单位", 80),
                            column("unit2", "第二计量单位", 80), column("lice", "监管条件", 64), hiddenId()});
     tariffRow->setDisplayHook(QStringLiteral("hs_code"), [](const QVariant &v) { return CodeDisplay::plainCode(v); });
-    grids_[TariffRow]->applyColumnWidths();
+    // A wider window widens the names (and the lower grids' last columns).
+    grids_[TariffRow]->setGrowingColumns({QStringLiteral("name")}, grids_[TariffRow]->width());
     grids_[TradeModes]->gridModel()->setFieldLabels({{QStringLiteral("abbr_trade"), QStringLiteral("贸易方式")},
                                                      {QStringLiteral("lice"), QStringLiteral("监管条件")}});
     grids_[TradeModes]->gridModel()->setDisplayHook(QStringLiteral("lice"),
@@ -68,6 +69,8 @@ DetailPanel::DetailPanel(QWidget *client, Connection &connection) : QObject(clie
         {{QStringLiteral("docu_code"), QStringLiteral("代码")}, {QStringLiteral("docu_name"), QStringLiteral("名称")}});
     // Their fields are 20 characters wide: columns of 20 half-width characters show whole names.
     for (Grid g : {TradeModes, Licences}) grids_[g]->horizontalHeader()->setDefaultSectionSize(20 * 6);
+    grids_[TradeModes]->setGrowingColumns({QStringLiteral("lice")}, grids_[TradeModes]->width());
+    grids_[Licences]->setGrowingColumns({QStringLiteral("docu_name")}, grids_[Licences]->width());
     // Copies and exports keep the codes as text and name themselves after the panel.
     grids_[TariffRow]->setCodeField(QStringLiteral("hs_code"));
     const char *const exportNames[] = {"商品信息", "贸易方式", "许可证件"};

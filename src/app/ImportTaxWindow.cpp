@@ -2,6 +2,7 @@
 
 #include "app/RateWindowParts.h"
 #include "app/UserSettings.h"
+#include "chrome/ScreenPlace.h"
 #include "data/AppError.h"
 #include "data/CodeCodec.h"
 #include "data/Connection.h"
@@ -98,6 +99,8 @@ ImportTaxWindow::ImportTaxWindow(Connection &connection, QWidget *parent)
     note_->setWordWrap(true);
     layout->addWidget(note_);
     resize(820, 420);
+    // Each time it opens: beside the main window, wholly on the screen that shows it.
+    if (parent) ScreenPlace::openBeside(*this, *parent);
 
     QSettings settings = userSettings();
     value_->setText(settings.value(key("value")).toString());

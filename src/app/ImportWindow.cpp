@@ -15,10 +15,22 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
+#include <QUrl>
 
 namespace {
 const QString kWrongType = QStringLiteral("更新文件格式不对！");
 const QString kSuccess = QStringLiteral("导入成功!");
+
+// A path as users type or paste it: with spaces or quotes around it, as a file manager's
+// address (file:///…), or from the home folder (~/…).
+QString typedPath(const QString &text) {
+    QString path = text.trimmed();
+    if (path.size() >= 2 && (path.front() == u'"' || path.front() == u'\'') && path.back() == path.front())
+        path = path.mid(1, path.size() - 2).trimmed();
+    if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) path = QUrl(path).toLocalFile();
+    if (path == u'~' || path.startsWith(QLatin1String("~/"))) path = QDir::homePath() + path.mid(1);
+    return path.isEmpty() ? QString() : QDir::cleanPath(QDir::fromNativeSeparators(path));
+}
 // The progress is repainted this often, however fast the records go in: a repaint costs far
 // more than a record.
 constexpr qint64 kRepaintMs = 100;
@@ -46,6 +58,14 @@ ImportWindow::ImportWindow(QWidget *parent) : QWidget(parent), connection_(QStri
     fileBox_->setObjectName(QStringLiteral("edtFile"));
     fileBox_->setGeometry(8, 24, 353, 21);
     fileBox_->setFrame(false);
+    fileBox_->setPlaceholderText(QStringLiteral("用“…”选择，或粘贴更新文件的路径"));
+    // A path typed or pasted into the box is the file to import, as one chosen with the dialog;
+    // Enter there imports it.
+    connect(fileBox_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        filePath_ = typedPath(text);
+        fileName_ = QFileInfo(filePath_).fileName();
+    });
+    connect(fileBox_, &QLineEdit::returnPressed, this, &ImportWindow::importChosenFile);
 
     browseButton_ = PictureButton::withPictures(this, {360, 23, 33, 25}, QStringLiteral("import_browse"));
     browseButton_->setObjectName(QStringLiteral("img1"));
@@ -102,7 +122,14 @@ void ImportWindow::importChosenFile() {
     browseButton_->setEnabled(false);
     importButton_->setEnabled(false);
 
-    if (!UpdateImport::hasXmlEnding(fileName_)) {
+    const QFileInfo file(filePath_);
+    if (!filePath_.isEmpty() && !file.exists()) {
+        Notify::plain(this, QStringLiteral("找不到更新文件“%1”，请检查路径，或用“…”按钮选择文件。")
+                                .arg(QDir::toNativeSeparators(filePath_)));
+    } else if (file.isDir()) {
+        Notify::plain(this,
+                      QStringLiteral("“%1”是文件夹，请选择其中的更新文件。").arg(QDir::toNativeSeparators(filePath_)));
+    } else if (!UpdateImport::hasXmlEnding(fileName_)) {
         Notify::plain(this, kWrongType);
     } else {
         try {

@@ -11,7 +11,8 @@ class QProgressBar;
 class PictureButton;
 
 // The update-file import window: the user picks a downloaded update file with the browse
-// button and appends its newer case records to case_hs with the import button. The import
+// button (or types or pastes its path) and appends its newer case records to case_hs with the
+// import button. The import
 // itself is UpdateImport's; the window runs it on its own connection and shows the outcome.
 class ImportWindow : public QWidget {
     Q_OBJECT
@@ -19,7 +20,7 @@ public:
     explicit ImportWindow(QWidget *parent = nullptr);
     ~ImportWindow() override;
 
-    // The browse button: the user picks an update file.
+    // The browse button: the user picks an update file. A path typed into the box takes its place.
     void chooseFile();
     // The import button: the chosen file's newer records go into the case table.
     void importChosenFile();

@@ -104,6 +104,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(results_, &ResultTabs::specialRatesChosen, this, &MainWindow::showSpecialRates);
     connect(backButton_, &PictureButton::clicked, this, &MainWindow::goBack);
     connect(search_, &SearchStrip::describeRequested, this, &MainWindow::showSuggestions);
+    connect(results_, &ResultTabs::nameMissedTariff, search_, &SearchStrip::offerDescription);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this), &QShortcut::activated, this,
             [this] { showSuggestions(search_->nameBox()->text()); });
     connect(suggest_, &SuggestPanel::codeChosen, this, [this](const QString &code) {

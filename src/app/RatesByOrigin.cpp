@@ -2,6 +2,7 @@
 
 #include "app/RateWindowParts.h"
 #include "app/UserSettings.h"
+#include "chrome/ScreenPlace.h"
 #include "data/AppError.h"
 #include "data/CodeCodec.h"
 #include "data/Connection.h"
@@ -63,6 +64,8 @@ RatesByOrigin::RatesByOrigin(Connection &connection, QWidget *parent)
     summary_->setObjectName(QStringLiteral("summary"));
     layout->addWidget(summary_);
     resize(760, 600);
+    // Each time it opens: beside the main window, wholly on the screen that shows it.
+    if (parent) ScreenPlace::openBeside(*this, *parent);
 
     connect(origin_, &QComboBox::currentIndexChanged, this, &RatesByOrigin::chooseOrigin);
 }

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
+#include <utility>
 
 using SearchTables::describe;
 
@@ -32,6 +33,7 @@ ResultTabs::ResultTabs(QWidget *client, Connection &connection) : QObject(client
     for (Table t : kTables) {
         tabs_[t] = PictureButton::withPictures(client, {t * 88, 112, 105, 33}, QLatin1String(kTabPictures[t]));
         tabs_[t]->setObjectName(QLatin1String(kTabNames[t]));
+        restPictures_[t] = tabs_[t]->picture();
         connect(tabs_[t], &PictureButton::clicked, this, [this, t] {
             emit userActed();
             showTab(t);
@@ -50,6 +52,7 @@ ResultTabs::ResultTabs(QWidget *client, Connection &connection) : QObject(client
     counts_->setGeometry(292, 120, 360, 14);
     counts_->setFont(Fonts::song(12));
     counts_->hide();
+    paintTabs();
 }
 
 ResultTabs::~ResultTabs() {
@@ -75,7 +78,11 @@ void ResultTabs::setupGrid(Table table) {
     model->setColumns(described.columns);
     model->setDisplayHook(described.codeColumn,
                           [table](const QVariant &v) { return SearchTables::codeText(table, v); });
-    g->applyColumnWidths();
+    // A wider window widens the names and the declaration elements.
+    QStringList growing{described.nameColumn};
+    for (const GridColumn &c : described.columns)
+        if (c.wordWrap) growing << c.field;
+    g->setGrowingColumns(growing, panel_->width());
     keepSortAcrossStarts(model, QStringLiteral("sort/") + QLatin1String(kGridNames[table]));
     // Copies and exports keep the codes as text.
     g->setCodeField(described.codeColumn);
@@ -84,7 +91,7 @@ void ResultTabs::setupGrid(Table table) {
             [this, table](const QModelIndex &i) { chooseCell(table, i.column()); });
     // The counts come on the grids' own threads, each shown as it arrives. Queued: a model
     // announces its count while its query is still being opened.
-    connect(model, &GridModel::countChanged, this, &ResultTabs::showCounts, Qt::QueuedConnection);
+    connect(model, &GridModel::countChanged, this, &ResultTabs::resultsChanged, Qt::QueuedConnection);
 }
 
 void ResultTabs::keepSortAcrossStarts(GridModel *model, const QString &key) {
@@ -105,18 +112,22 @@ void ResultTabs::showFirstRows() {
         query.open();
         DataGrid *g = grids_[t];
         g->setDataSource(&query);
-        if (t == SearchTables::CaseHs) {
-            g->setColumnWidth(0, 70);
-            g->setColumnWidth(1, 180);
-            g->setColumnWidth(2, 300);
-        }
+        // The case grid's columns at their declared 70, 180 and 300 pixels again.
+        if (t == SearchTables::CaseHs) g->applyColumnWidths();
         // Taller rows once, at the first start; a reload of the data keeps them as they are.
         if (!rowsHeightened_) g->setRowHeight(g->rowHeight() + 10);
     }
     rowsHeightened_ = true;
+    // No search's result is shown now.
+    tabMayMove_ = nameSearched_ = false;
+    if (std::exchange(nameMissed_, false)) emit nameMissedTariff(false);
 }
 
 void ResultTabs::search(const QString &code, const QString &name) {
+    // Whatever is found, the open tab stays unless it shows nothing and another tab has rows.
+    tabMayMove_ = tabsVisible();
+    nameSearched_ = !name.isEmpty();
+    if (std::exchange(nameMissed_, false)) emit nameMissedTariff(false);
     for (Table t : kTables) {
         Query &query = queries_[t];
         query.close();
@@ -126,11 +137,74 @@ void ResultTabs::search(const QString &code, const QString &name) {
         // Linked since start-up unless start-up ended early; then this links it.
         grids_[t]->setDataSource(&query);
     }
+    resultsChanged();
+}
+
+ResultTabs::Found ResultTabs::found(Table table) const {
+    const GridModel *model = grids_[table]->gridModel();
+    if (model->rowCount() > 0) return Found::Some;
+    const qint64 n = model->matchCount();
+    if (n > 0) return Found::Some;
+    // A result whose reading broke off is not known to be empty.
+    return n == 0 && model->readFailure().isEmpty() ? Found::None : Found::Unknown;
+}
+
+void ResultTabs::resultsChanged() {
+    showCounts();
+    openTabWithRows();
+    const bool missed = nameSearched_ && found(SearchTables::OfficialHs) == Found::None;
+    if (missed != nameMissed_) emit nameMissedTariff(nameMissed_ = missed);
+}
+
+void ResultTabs::openTabWithRows() {
+    if (!tabMayMove_) return;
+    if (!tabsVisible()) {
+        tabMayMove_ = false; // a view covers the results: the tab the user left stays
+        return;
+    }
+    const Table open = shownTab();
+    const Found here = found(open);
+    if (here == Found::Unknown) return; // until it is known
+    if (here == Found::Some) {
+        tabMayMove_ = false;
+        return;
+    }
+    // The first tab with rows, in the tabs' order: one still unknown before it may yet be it.
+    for (Table t : kTables) {
+        if (t == open) continue;
+        const Found there = found(t);
+        if (there == Found::Unknown) return;
+        if (there == Found::Some) {
+            openTab(t);
+            break;
+        }
+    }
+    tabMayMove_ = false;
 }
 
 void ResultTabs::showTab(Table table) {
+    tabMayMove_ = false; // a tab chosen stays chosen
+    openTab(table);
+}
+
+void ResultTabs::openTab(Table table) {
     panel_->show();
     for (Table t : kTables) grids_[t]->setVisible(t == table);
+    paintTabs();
+}
+
+void ResultTabs::paintTabs() {
+    // The open tab wears its highlighted picture, the others their own; one under the pointer
+    // shows the highlight until the pointer leaves it, and then the look it now has.
+    const Table open = shownTab();
+    for (Table t : kTables) {
+        PictureButton *tab = tabs_[t];
+        const QPixmap &look = t == open ? tab->picture1() : restPictures_[t];
+        const bool hovered = tab->underMouse();
+        if (hovered) tab->pointerLeft();
+        tab->setPicture(look);
+        if (hovered) tab->pointerEntered();
+    }
 }
 
 ResultTabs::Table ResultTabs::shownTab() const {
@@ -151,6 +225,7 @@ bool ResultTabs::gridHasFocus() const {
 
 void ResultTabs::chooseCell(Table table, int column) {
     DataGrid *g = grids_[table];
+    tabMayMove_ = false; // the user works in the grid the tab shows
     try {
         emit userActed();
         const GridModel *model = g->gridModel();

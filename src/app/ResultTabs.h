@@ -3,6 +3,7 @@
 #include "search/SearchTables.h"
 
 #include <QObject>
+#include <QPixmap>
 #include <array>
 
 class Connection;
@@ -30,9 +31,11 @@ public:
 
     // The first rows of each table, shown before any search; throws AppError.
     void showFirstRows();
-    // Each table's rows of the code prefix and name fragment (trimmed); throws AppError.
+    // Each table's rows of the code prefix and name fragment (trimmed); throws AppError. When
+    // the open tab's result turns out empty and another's has rows, the first of those opens.
     void search(const QString &code, const QString &name);
 
+    // Opens a table's tab, as its button does: a search leaves it open.
     void showTab(Table table);
     // The table whose grid the panel shows.
     Table shownTab() const;
@@ -50,9 +53,20 @@ signals:
     void userActed();
     void codeChosen(const QString &shownCode, Table table);
     void specialRatesChosen(const QString &shownCode);
+    // Whether the last search's name fragment found no tariff line (false again at the next
+    // search, or once the tariff's rows are known to be there).
+    void nameMissedTariff(bool missed);
 
 private:
     bool rowsHeightened_ = false; // the first rows' grids were given their taller rows
+    // Whether a table's result has rows: known once it shows one or has been counted.
+    enum class Found { Unknown, None, Some };
+    Found found(Table table) const;
+    // A result became known: the counts, the tab to open, the offer of a description search.
+    void resultsChanged();
+    void openTabWithRows();
+    void openTab(Table table);
+    void paintTabs();
     void setupGrid(Table table);
     // The sort the user keeps on a grid, saved under `key` and read again at the next start.
     void keepSortAcrossStarts(GridModel *model, const QString &key);
@@ -62,7 +76,13 @@ private:
     std::array<Query, 3> queries_{Query(QStringLiteral("qry1")), Query(QStringLiteral("qry2")),
                                   Query(QStringLiteral("qry3"))};
     std::array<PictureButton *, 3> tabs_{};
+    std::array<QPixmap, 3> restPictures_; // each tab's own picture, worn while another is open
     std::array<DataGrid *, 3> grids_{};
     QFrame *panel_ = nullptr;
     QLabel *counts_ = nullptr;
+    // Since the last search: its open tab may still give way to one with rows (until the user
+    // acts on the tabs or grids); whether it had a name fragment.
+    bool tabMayMove_ = false;
+    bool nameSearched_ = false;
+    bool nameMissed_ = false;
 };

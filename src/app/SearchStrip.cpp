@@ -1,6 +1,7 @@
 #include "app/SearchStrip.h"
 
 #include "app/SearchHistory.h"
+#include "chrome/ClickLabel.h"
 #include "chrome/Fonts.h"
 #include "chrome/LinkLook.h"
 #include "chrome/PictureButton.h"
@@ -44,6 +45,17 @@ SearchStrip::SearchStrip(QWidget *client) : QObject(client) {
     LinkLook::set(warning_, Qt::red, false);
     warning_->hide();
 
+    describeHint_ = new ClickLabel(QStringLiteral("试试按描述查找 >>"), client);
+    describeHint_->setObjectName(QStringLiteral("lblDescribeHint"));
+    describeHint_->setFont(Fonts::song(12));
+    describeHint_->setCursor(Qt::PointingHandCursor);
+    describeHint_->setToolTip(QStringLiteral("税则的品名常与报关时的写法不同（如“冻…牛肉”）：按描述推荐税则号列"));
+    LinkLook::plain(describeHint_);
+    describeHint_->adjustSize();
+    describeHint_->move(656, 120);
+    describeHint_->hide();
+    connect(describeHint_, &ClickLabel::clicked, this, [this] { emit describeRequested(nameBox_->text()); });
+
     codeBox_ = searchBox(client, "edtCode", {440, 95, 121, 16});
     nameBox_ = searchBox(client, "edtName", {608, 95, 121, 16});
     QWidget::setTabOrder(codeBox_, nameBox_);
@@ -78,6 +90,12 @@ SearchStrip::SearchStrip(QWidget *client) : QObject(client) {
 
 void SearchStrip::hideWarning() { warning_->hide(); }
 
+void SearchStrip::offerDescription(bool offer) {
+    // The warning and the offer share their place: the one says no search ran, the other
+    // follows a search that ran.
+    describeHint_->setVisible(offer && !warning_->isVisible());
+}
+
 void SearchStrip::focusCodeBox() {
     codeBox_->setFocus(Qt::ShortcutFocusReason);
     codeBox_->selectAll();
@@ -88,6 +106,7 @@ void SearchStrip::search() {
     const QString code = SearchStatements::codeAsTyped(codeBox_->text());
     const QString name = SearchStatements::trimmed(nameBox_->text());
     if (code.isEmpty() && name.isEmpty()) {
+        describeHint_->hide();
         warning_->show();
         return;
     }

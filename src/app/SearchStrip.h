@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 
+class ClickLabel;
 class PictureButton;
 class QLabel;
 class QLineEdit;
@@ -17,6 +18,9 @@ public:
     QLineEdit *codeBox() const { return codeBox_; }
     QLineEdit *nameBox() const { return nameBox_; }
     void hideWarning();
+    // Offers, where the warning goes, to look the name up as a goods description instead (the
+    // name found no tariff line); a click runs the description search with the name box's text.
+    void offerDescription(bool offer);
     // Ctrl+L: the code box, its text selected so that a new code replaces it.
     void focusCodeBox();
 
@@ -30,6 +34,7 @@ private:
     void search();
 
     QLabel *warning_;
+    ClickLabel *describeHint_;
     QLineEdit *codeBox_;
     QLineEdit *nameBox_;
     SearchHistory *codeHistory_;

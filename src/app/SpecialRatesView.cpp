@@ -86,7 +86,8 @@ SpecialRatesView::SpecialRatesView(const QString &code, QWidget *reportTo) : cod
         {QStringLiteral("id"), QString(), -1, false, false, false},
     });
     m->setDisplayHook(QStringLiteral("code"), [](const QVariant &v) { return UnscrambleCode(v.toString()); });
-    grid_->applyColumnWidths();
+    // The names take what a wider view has beyond every column (designed 793 pixels wide).
+    grid_->setGrowingColumns({QStringLiteral("name")}, 793);
     grid_->setCodeField(QStringLiteral("code"));
     grid_->setExportName(QStringLiteral("特惠税率"));
 

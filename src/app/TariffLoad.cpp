@@ -9,12 +9,46 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
 
 namespace {
 // A folder the builder can take a tariff from: the published export's file, or its own name.
 bool holdsTariff(const QString &folder) {
     const QDir dir(folder);
     return !dir.entryList({QStringLiteral("cn-tariff-*.csv"), QStringLiteral("tariff.csv")}, QDir::Files).isEmpty();
+}
+
+// The builder names the tables it fills as they are stored; the window names them as a user
+// knows them.
+QString userNames(const QString &text) {
+    static const QList<std::pair<QString, QString>> names{
+        {QStringLiteral("official_hs"), QStringLiteral("海关税则")},
+        {QStringLiteral("hs_dm_tax"), QStringLiteral("特定税率")},
+        {QStringLiteral("tariff_rate"), QStringLiteral("按原产地税率")},
+        {QStringLiteral("partner_country"), QStringLiteral("协定国家（地区）")},
+        {QStringLiteral("hs_licensed"), QStringLiteral("许可证件")},
+        {QStringLiteral("hs_trade"), QStringLiteral("贸易方式")},
+        {QStringLiteral("hs_classify"), QStringLiteral("归类决定")},
+        {QStringLiteral("case_hs"), QStringLiteral("历史申报")},
+        {QStringLiteral("news_ad"), QStringLiteral("广告")},
+        {QStringLiteral("news"), QStringLiteral("新闻")},
+    };
+    // A whole name, and the space that sets it apart from the Chinese before it.
+    static const QRegularExpression table([] {
+        QStringList alternatives;
+        for (const auto &[stored, shown] : names) alternatives << stored;
+        return QStringLiteral(" ?(?<![A-Za-z0-9_])(%1)(?![A-Za-z0-9_])").arg(alternatives.join(u'|'));
+    }());
+    QString out;
+    qsizetype from = 0;
+    for (auto it = table.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.append(QStringView(text).mid(from, m.capturedStart() - from));
+        for (const auto &[stored, shown] : names)
+            if (stored == m.captured(1)) out += shown;
+        from = m.capturedEnd();
+    }
+    return out.append(QStringView(text).mid(from));
 }
 } // namespace
 
@@ -34,7 +68,8 @@ QString TariffLoad::builderPath() {
 
 QString TariffLoad::databaseArgument(const QString &connectionString) {
     const QString config = StoreConfig::fileOf(connectionString);
-    return config.isEmpty() ? DatabasePath::dataSource(connectionString) : config;
+    // The builder names the file in what it says: as a user would write it.
+    return QDir::cleanPath(config.isEmpty() ? DatabasePath::dataSource(connectionString) : config);
 }
 
 void TariffLoad::chooseAndLoad(const QString &connectionString, bool keepCases) {
@@ -46,7 +81,7 @@ void TariffLoad::chooseAndLoad(const QString &connectionString, bool keepCases) 
                                    .arg(QDir::toNativeSeparators(folder)));
         return;
     }
-    QStringList args{QStringLiteral("load"), databaseArgument(connectionString), folder};
+    QStringList args{QStringLiteral("load"), databaseArgument(connectionString), QDir::cleanPath(folder)};
     if (keepCases) args << QStringLiteral("--keep-cases");
 
     errors_.clear();
@@ -68,7 +103,7 @@ void TariffLoad::chooseAndLoad(const QString &connectionString, bool keepCases) 
         const QString said = QString::fromUtf8(process_->readAllStandardError());
         errors_ += said;
         const QStringList lines = said.split(u'\n', Qt::SkipEmptyParts);
-        if (!lines.isEmpty() && progress_) progress_->setLabelText(lines.last());
+        if (!lines.isEmpty() && progress_) progress_->setLabelText(userNames(lines.last()));
     });
     connect(process_, &QProcess::finished, this,
             [this](int code, QProcess::ExitStatus status) { finish(code, status == QProcess::CrashExit); });
@@ -93,9 +128,9 @@ void TariffLoad::finish(int exitCode, bool crashed) {
         return;
     }
     if (exitCode != 0 || crashed) {
-        Notify::error(window_, QStringLiteral("税则数据未能载入，数据库保持不变：\n") + errors_.trimmed());
+        Notify::error(window_, QStringLiteral("税则数据未能载入，数据库保持不变：\n") + userNames(errors_.trimmed()));
         return;
     }
     emit loaded();
-    Notify::plain(window_, QStringLiteral("税则数据已载入。\n") + errors_.trimmed());
+    Notify::plain(window_, QStringLiteral("税则数据已载入。\n") + userNames(errors_.trimmed()));
 }

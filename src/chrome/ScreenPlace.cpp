@@ -1,10 +1,72 @@
 #include "chrome/ScreenPlace.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 
 namespace ScreenPlace {
+
+namespace {
+// A caption and borders as desktops draw them, allowed for until the real frame is known.
+const QMargins kFrameGuess(6, 32, 6, 6);
+
+QMargins frameMargins(const QWidget &window) {
+    const QRect frame = window.frameGeometry(), inner = window.geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+// Places a window each time it opens, then watches it until the window manager has framed it
+// and keeps the frame in the room.
+class OpenBeside : public QObject {
+public:
+    OpenBeside(QWidget &window, const QWidget &anchor) : QObject(&window), window_(window), anchor_(anchor) {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != &window_) return false;
+        switch (event->type()) {
+        case QEvent::Show:
+            // A show event comes before the window is on the screen; one the window system
+            // sends is the window coming back from being minimised.
+            if (!event->spontaneous()) {
+                room_ = placeBeside(window_, anchor_);
+                framing_ = true;
+            }
+            break;
+        case QEvent::Hide:
+            framing_ = false;
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (!framing_ || frameMargins(window_).isNull()) break; // not framed yet
+            framing_ = false;
+            // A frame larger than allowed for is moved back into the room once this event is
+            // done.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const QRect frame = window_.frameGeometry();
+                    if (!room_.contains(frame)) window_.move(within(frame, room_).topLeft());
+                },
+                Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QWidget &window_;
+    const QWidget &anchor_;
+    QRect room_;
+    bool framing_ = false;
+};
+} // namespace
 
 QRect within(QRect window, const QRect &room) {
     window.moveLeft(std::max(room.left(), std::min(window.left(), room.right() + 1 - window.width())));
@@ -28,5 +90,33 @@ void restore(QWidget &window, QPoint saved) {
     if (!best) return;
     window.move(within(wanted, best->availableGeometry()).topLeft());
 }
+
+QRect beside(QSize frame, const QRect &anchor, const QRect &room) {
+    QRect r(QPoint(anchor.right() + 1, anchor.top()), frame);
+    const int roomRight = room.right() - anchor.right(), roomLeft = anchor.left() - room.left();
+    if (frame.width() > roomRight) {
+        if (frame.width() <= roomLeft) r.moveRight(anchor.left() - 1);
+        else if (roomLeft > roomRight) r.moveLeft(room.left());
+        else r.moveRight(room.right());
+    }
+    return within(r, room);
+}
+
+QRect placeBeside(QWidget &window, const QWidget &anchor) {
+    const QWidget *main = anchor.window();
+    const QScreen *screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QRect room = screen->availableGeometry();
+    QMargins margins = frameMargins(window);
+    if (margins.isNull()) margins = kFrameGuess;
+    const QSize most = room.size().shrunkBy(margins);
+    if (window.width() > most.width() || window.height() > most.height())
+        window.resize(window.size().boundedTo(most).expandedTo(window.minimumSize()));
+    const QRect frame = beside(window.size().grownBy(margins), main->frameGeometry(), room);
+    window.move(frame.topLeft());
+    return room;
+}
+
+void openBeside(QWidget &window, const QWidget &anchor) { new OpenBeside(window, anchor); }
 
 } // namespace ScreenPlace

@@ -239,6 +239,45 @@ void DataGrid::applyColumnWidths() {
         const GridColumn &col = model_->columnAt(c);
         setColumnHidden(c, !col.visible);
         if (col.width >= 0) setColumnWidth(c, col.width);
+        else if (!growingFields_.isEmpty()) setColumnWidth(c, horizontalHeader()->defaultSectionSize());
+    }
+    grownBy_ = 0;
+    growColumns();
+}
+
+void DataGrid::setGrowingColumns(const QStringList &fields, int designedWidth) {
+    growingFields_ = fields;
+    designedWidth_ = designedWidth;
+    applyColumnWidths();
+}
+
+bool DataGrid::viewportEvent(QEvent *event) {
+    // The viewport changes with the grid and with its scroll bars.
+    if (event->type() == QEvent::Resize) growColumns();
+    return QTableView::viewportEvent(event);
+}
+
+void DataGrid::growColumns() {
+    if (growingFields_.isEmpty()) return;
+    int declared = 0;
+    QList<int> growing;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        if (isColumnHidden(c)) continue;
+        const GridColumn &col = model_->columnAt(c);
+        declared += col.width >= 0 ? col.width : horizontalHeader()->defaultSectionSize();
+        if (growingFields_.contains(col.field)) growing << c;
+    }
+    if (growing.isEmpty()) return;
+    // Columns wider than the grid was made for grow only once the grid has room for them all.
+    const int grown = std::max(0, std::min(width() - designedWidth_, viewport()->width() - declared));
+    const int delta = grown - grownBy_;
+    if (delta == 0) return;
+    grownBy_ = grown;
+    const auto n = growing.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const int share = int(delta * (i + 1) / n - delta * i / n);
+        const int c = growing[i];
+        setColumnWidth(c, std::max(horizontalHeader()->minimumSectionSize(), columnWidth(c) + share));
     }
 }
 

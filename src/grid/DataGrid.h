@@ -27,8 +27,12 @@ public:
     // Every row has this height; rows never grow to fit their text.
     void setRowHeight(int pixels);
     int rowHeight() const;
-    // Applies the declared widths of the columns.
+    // Applies the declared widths of the columns (and the width the grid has grown by, below).
     void applyColumnWidths();
+    // As the grid grows wider than `designedWidth`, these columns share the width it grows by
+    // (equally), as far as the columns' declared widths leave room in the grid; other columns,
+    // and widths the user gives, stay. None by default.
+    void setGrowingColumns(const QStringList &fields, int designedWidth);
     // The grid font's line height in pixels.
     int lineHeight() const;
 
@@ -67,6 +71,7 @@ protected:
     void positionOnFirstRow();
     void showSortMark();
     void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     // A jump to the end (Ctrl+End, the scroll bar dragged or clicked to the bottom) fetches
     // the rest of the result at once (when it has been counted: else as soon as it is);
     // scrolling on fetches a chunk at a time.
@@ -85,6 +90,8 @@ private:
     // The leftmost column shown (logical index); -1 when none is.
     int firstShownColumn() const;
     void selectRows();
+    // Gives the growing columns the width the grid has grown by since they last had it.
+    void growColumns();
 
     GridModel *model_;
     bool fitRowsToLines_ = false;
@@ -92,5 +99,8 @@ private:
     class QMenu *menu_ = nullptr; // while open
     QString codeField_;
     QString exportName_;
+    QStringList growingFields_;
+    int designedWidth_ = 0;
+    int grownBy_ = 0; // the width the growing columns share now
     enum class EndWanted { None, Cursor, Scroll } endWanted_ = EndWanted::None;
 };

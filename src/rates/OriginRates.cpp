@@ -131,18 +131,20 @@ QString summary(const RateSheet &sheet, const Choice &choice, const QString &ori
     if (choice.base < 0) return QStringLiteral("此商品编码没有最惠国税率或暂定税率。");
     const PublishedRate &base = sheet.rates()[choice.base];
     const QString otherwise = QStringLiteral("%1 %2").arg(kindTitle(base), rateText(base));
-    if (origin.isEmpty()) return QStringLiteral("请选择原产国（地区）；无协定时适用%1。").arg(otherwise);
+    if (origin.isEmpty()) return sentence(QStringLiteral("请选择原产国（地区）；无协定时适用%1").arg(otherwise));
     const QString from = QStringLiteral("原产于%1").arg(origin);
     if (!choice.comparable)
-        return QStringLiteral("%1：适用税率形式不同，无法比较高低；无协定时适用%2。").arg(from, otherwise);
+        return sentence(QStringLiteral("%1：适用税率形式不同，无法比较高低；无协定时适用%2").arg(from, otherwise));
     const PublishedRate &lowest = sheet.rates()[choice.lowest];
     if (lowest.kind == RateSchema::kAgreement)
-        return QStringLiteral("%1：最低为%2 %3（需符合原产地规则）；否则适用%4。")
-            .arg(from, kindTitle(lowest), rateText(lowest), otherwise);
+        return sentence(QStringLiteral("%1：最低为%2 %3（需符合原产地规则）；否则适用%4")
+                            .arg(from, kindTitle(lowest), rateText(lowest), otherwise));
     const bool anyAgreement = std::any_of(choice.applicable.begin(), choice.applicable.end(),
                                           [&](int i) { return sheet.rates()[i].kind == RateSchema::kAgreement; });
-    if (anyAgreement) return QStringLiteral("%1：协定税率不低于%2，适用%2。").arg(from, otherwise);
-    return QStringLiteral("%1：无适用的协定税率，适用%2。").arg(from, otherwise);
+    if (anyAgreement) return sentence(QStringLiteral("%1：协定税率不低于%2，适用%2").arg(from, otherwise));
+    return sentence(QStringLiteral("%1：无适用的协定税率，适用%2").arg(from, otherwise));
 }
+
+QString sentence(const QString &text) { return text.endsWith(u'。') ? text : text + u'。'; }
 
 } // namespace OriginRates

@@ -39,5 +39,8 @@ QString rateText(const PublishedRate &rate);
 // Whom a rate is for, in a word: an agreement's member countries, the origins without MFN
 // treatment for the general rate, exports, or every origin.
 QString coverage(const PublishedRate &rate);
+// A sentence ended with a full stop, unless it ends with one already: a conditional rate is
+// published as a sentence of its own ("…：10%+0.9元/千克。").
+QString sentence(const QString &text);
 
 } // namespace OriginRates

@@ -123,9 +123,9 @@ Step duty(const TaxGoods &goods, const Input &in, qint64 valueFen) {
     if (candidates.size() > 1) {
         const QString from = QStringLiteral("原产于%1：适用税率形式不同，按本批货物计算，").arg(in.origin);
         s.note = rates[best].kind == RateSchema::kAgreement
-                     ? from + QStringLiteral("%1的税额最低（需符合原产地规则）；否则适用%2。")
-                                  .arg(s.rate, titled(rates[choice.base]))
-                     : from + QStringLiteral("协定税率的税额不低于%1，适用%1。").arg(s.rate);
+                     ? from + OriginRates::sentence(QStringLiteral("%1的税额最低（需符合原产地规则）；否则适用%2")
+                                                        .arg(s.rate, titled(rates[choice.base])))
+                     : from + OriginRates::sentence(QStringLiteral("协定税率的税额不低于%1，适用%1").arg(s.rate));
     }
     return s;
 }

@@ -13,6 +13,7 @@
 #include "support/UpdateFile.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -178,9 +180,7 @@ TEST_F(Importing, OnlyFilesEndingInXmlAreImported) {
 }
 
 TEST_F(Importing, WithoutAChosenFileOnlyTheFormatMessageShows) {
-    // Text typed into the box is never imported; a cancelled dialog changes nothing.
-    QTest::keyClicks(control<QLineEdit>(window, "edtFile"),
-                     writeRecords("typed.xml", {{"8471", "n", "s", "2020-01-01", "x"}}));
+    // A cancelled dialog changes nothing; with no file the import has nothing to read.
     platform.nextFileName.clear();
     QTest::mouseClick(control<PictureButton>(window, "img1"), Qt::LeftButton);
     EXPECT_TRUE(window.chosenPath().isEmpty());
@@ -189,6 +189,69 @@ TEST_F(Importing, WithoutAChosenFileOnlyTheFormatMessageShows) {
     EXPECT_EQ(platform.boxes[0].text, QStringLiteral("更新文件格式不对！"));
     EXPECT_EQ(rows(), QStringList{seedRow()});
     EXPECT_EQ(dateLabel.text(), QStringLiteral("数据更新时间:2011-05-03"));
+}
+
+// A path typed or pasted into the box is imported as one chosen with the dialog, in the forms a
+// user's hands and a file manager give it; a path that leads to no file says so.
+TEST_F(Importing, ATypedOrPastedPathIsTheFileImported) {
+    const QString path = writeRecords("update 2026.xml", {{"8471", "n", "s", "2020-01-01", "x"}});
+    const QString other = writeRecords("other.xml", {{"7208", "o", "s", "2021-01-01", "x"}});
+    auto *box = control<QLineEdit>(window, "edtFile");
+    const struct {
+        const char *what;
+        QString text;
+        bool paste; // through the clipboard, else typed key by key
+        QString message; // the first line shown
+    } cases[] = {
+        {"typed", path, false, QStringLiteral("导入成功!")},
+        {"pasted with quotes and spaces", QStringLiteral("  \"%1\"  ").arg(path), true, QStringLiteral("导入成功!")},
+        {"a file manager's address", QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded), true,
+         QStringLiteral("导入成功!")},
+        {"a missing file", files.filePath(QStringLiteral("nothere.xml")), false,
+         QStringLiteral("找不到更新文件“%1”，请检查路径，或用“…”按钮选择文件。").arg(files.filePath("nothere.xml"))},
+        {"a folder", files.path(), true, QStringLiteral("“%1”是文件夹，请选择其中的更新文件。").arg(files.path())},
+        {"not an update file", files.filePath(QStringLiteral("update 2026.txt")), false,
+         QStringLiteral("更新文件格式不对！")},
+    };
+    QFile::copy(path, files.filePath(QStringLiteral("update 2026.txt")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec("delete from case_hs where id <> 7");
+        platform.boxes.clear();
+        // The dialog's choice goes first: what the user types after it replaces it.
+        choose(other);
+        box->selectAll();
+        if (c.paste) {
+            QGuiApplication::clipboard()->setText(c.text);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(box, c.text);
+        }
+        ASSERT_EQ(box->text(), c.text);
+        importClick();
+        ASSERT_EQ(platform.boxes.size(), 1);
+        EXPECT_EQ(platform.boxes[0].text.section(u'\n', 0, 0), c.message);
+        const bool imported = c.message == QStringLiteral("导入成功!");
+        EXPECT_EQ(rows().size(), imported ? 2 : 1);
+        if (imported) {
+            EXPECT_TRUE(rows().last().contains(scrambled("8471")));
+        }
+    }
+
+    // Enter in the box imports what it names; a box the user empties names no file.
+    db.exec("delete from case_hs where id <> 7");
+    platform.boxes.clear();
+    box->clear();
+    QTest::keyClicks(box, other);
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(platform.boxes.size(), 1);
+    EXPECT_EQ(platform.boxes[0].text.section(u'\n', 0, 0), QStringLiteral("导入成功!"));
+    EXPECT_TRUE(rows().last().contains(scrambled("7208")));
+    QTest::keyClicks(box, QStringLiteral("x"));
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    importClick();
+    EXPECT_EQ(platform.boxes.last().text, QStringLiteral("更新文件格式不对！"));
 }
 
 // Every failure is reported and leaves the table exactly as it was, however far the import got.

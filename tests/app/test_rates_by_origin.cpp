@@ -199,6 +199,27 @@ TEST(RatesByOrigin, DutiesPerUnitShownAsSuch) {
     EXPECT_TRUE(control<QLabel>(*view, "summary")->text().contains("否则适用最惠国税率 0.8元/千克"));
 }
 
+// A rate published as a sentence of its own (a rate that depends on the price) ends the
+// summary with its own full stop, not a second one.
+TEST(RatesByOrigin, ASummaryEndingInAConditionalRateHasOneFullStop) {
+    const QString film = QStringLiteral("3702432100");
+    Window w([&](TestDatabase &db) {
+        addTariff(db, 3, film, QStringLiteral("照相制版用激光照排片"), QStringLiteral("A"));
+        addRate(db, film, "mfn", "", "完税价不高于0元/平方米：0%，完税价高于0元/平方米：10%+0元/平方米。", "null");
+        addRate(db, film, "agreement", "韩国", "5%", "5");
+    });
+    RatesByOrigin *view = w.openRates(film);
+    const QString rate =
+        QStringLiteral("最惠国税率 完税价不高于0元/平方米：0%，完税价高于0元/平方米：10%+0元/平方米。");
+    EXPECT_EQ(control<QLabel>(*view, "summary")->text(), QStringLiteral("请选择原产国（地区）；无协定时适用") + rate);
+    for (const char *origin : {"美国", "韩国"}) {
+        pickOrigin(view, QString::fromUtf8(origin));
+        const QString said = control<QLabel>(*view, "summary")->text();
+        EXPECT_TRUE(said.endsWith(rate)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("。。"))) << said.toStdString();
+    }
+}
+
 TEST(RatesByOrigin, DatabaseWithoutRateDataSaysSo) {
     Window w([](TestDatabase &db) { db.exec(QStringList{"drop table tariff_rate", "drop table partner_country"}); });
     RatesByOrigin *view = w.openRates(kBeef);

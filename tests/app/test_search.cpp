@@ -10,9 +10,11 @@
 #include "support/Controls.h"
 #include "support/TestDatabase.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,6 +204,126 @@ TEST_F(SearchWindow, RowsAreColouredByRecordNumberAndTheWheelMovesOneRow) {
     EXPECT_EQ(g->currentIndex().row(), 2);
     wheel(120);
     EXPECT_EQ(g->currentIndex().row(), 1);
+}
+
+// The open tab wears its highlighted picture; the others wear their own.
+TEST_F(SearchWindow, TheOpenTabLooksOpen) {
+    auto tab = [&](const char *name) { return control<PictureButton>(*form, name); };
+    auto open = [&] {
+        QStringList out;
+        for (const char *name : {"imgtab1", "imgtab2", "imgtab3"})
+            if (tab(name)->picture().toImage() == tab(name)->picture1().toImage()) out << QLatin1String(name);
+        return out;
+    };
+    EXPECT_EQ(open(), QStringList{"imgtab1"});
+    for (const char *name : {"imgtab3", "imgtab2", "imgtab1"}) {
+        QTest::mouseClick(tab(name), Qt::LeftButton, {}, QPoint(40, 10));
+        EXPECT_EQ(open(), QStringList{QLatin1String(name)});
+        // Painted so: the open tab's pixels differ from those of a closed one.
+        const QImage shown = tab(name)->grab().toImage();
+        EXPECT_EQ(shown.pixel(10, 8), tab(name)->picture1().toImage().pixel(10, 8)) << name;
+    }
+    // The two looks differ there: tab 2 is closed now.
+    EXPECT_NE(tab("imgtab2")->grab().toImage().pixel(10, 8), tab("imgtab2")->picture1().toImage().pixel(10, 8));
+}
+
+// After a search the open tab stays while it has rows; when it has none and another tab has, the
+// first of those opens. A tab the user opens by hand is never taken from them.
+TEST_F(SearchWindow, ASearchOpensTheFirstTabWithRowsWhenTheOpenOneHasNone) {
+    db.exec(QStringLiteral("insert into case_hs values (90,'冻牛肉块','%1','要素','2024-01-01','2024-01-01',0,'')")
+                .arg(ScrambleCode(QStringLiteral("0202300090"))));
+    db.exec(QStringLiteral("insert into hs_classify values (91,'%1','冻鸡翅','说明')")
+                .arg(ScrambleCode(QStringLiteral("0207142200"))));
+    db.exec(QStringLiteral("insert into case_hs values (91,'冻鸡翅','%1','要素','2024-01-01','2024-01-01',0,'')")
+                .arg(ScrambleCode(QStringLiteral("0207142200"))));
+    const char *const grids[] = {"dbgrd1", "dbgrd2", "dbgrd3"};
+    const struct {
+        int from; // the tab open before the search, 0 to 2
+        const char *name;
+        int opens;
+    } cases[] = {
+        {0, "冻牛肉", 2}, // only cases: the case tab
+        {0, "冻鸡翅", 1}, // rulings and cases: the first of them
+        {1, "冻牛肉", 2}, {2, "冻鸡翅", 2}, // the open tab has rows: it stays
+        {2, "钢板", 2},   {1, "没有这个", 1}, // nothing anywhere: nothing moves
+        {2, "冻鸡翅", 2}, {1, "钢板", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " from tab " + std::to_string(c.from + 1));
+        const QString tabName = QStringLiteral("imgtab%1").arg(c.from + 1);
+        QTest::mouseClick(control<PictureButton>(*form, tabName.toLatin1().constData()), Qt::LeftButton, {},
+                          QPoint(40, 10));
+        search(QString(), QString::fromUtf8(c.name));
+        // The counts come a moment later; the tab follows them.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return control<DataGrid>(*form, grids[c.opens])->isVisible(); }, 5000));
+        QTest::qWait(GridModel::kCountDelayMs + 100);
+        for (int g = 0; g < 3; ++g) EXPECT_EQ(control<DataGrid>(*form, grids[g])->isVisible(), g == c.opens) << g;
+    }
+
+    // A tab chosen while the counts are still coming stays chosen.
+    QTest::mouseClick(control<PictureButton>(*form, "imgtab1"), Qt::LeftButton, {}, QPoint(40, 10));
+    search(QString(), QStringLiteral("冻牛肉"));
+    QTest::mouseClick(control<PictureButton>(*form, "imgtab2"), Qt::LeftButton, {}, QPoint(40, 10));
+    QTest::qWait(GridModel::kCountDelayMs + 300);
+    EXPECT_TRUE(control<DataGrid>(*form, "dbgrd2")->isVisible());
+}
+
+// A name the tariff does not hold as typed (冻…牛肉) offers the description search where the
+// warning goes; the offer runs it with the name box's text and goes with the next search.
+TEST_F(SearchWindow, ANameWithoutTariffLinesOffersTheDescriptionSearch) {
+    auto *offer = control<QLabel>(*form, "lblDescribeHint");
+    EXPECT_FALSE(offer->isVisible());
+    search(QString(), QStringLiteral("钢板"));
+    QTest::qWait(GridModel::kCountDelayMs + 100);
+    EXPECT_FALSE(offer->isVisible());
+    search(QString(), QStringLiteral("冻牛肉"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offer->isVisible(); }, 5000));
+    EXPECT_EQ(offer->text(), QStringLiteral("试试按描述查找 >>"));
+    EXPECT_EQ(offer->pos(), QPoint(656, 120));
+    EXPECT_LE(offer->geometry().bottom(), 135) << "above the result panel";
+    if (const char *out = getenv("ZENDRIK_RENDER_DIR"))
+        form->grab().save(QString::fromLocal8Bit(out) + QStringLiteral("/search_describe_offer.png"));
+
+    // Both boxes empty: the warning takes the place.
+    control<QLineEdit>(*form, "edtName")->clear();
+    QTest::keyClick(control<QLineEdit>(*form, "edtName"), Qt::Key_Return);
+    EXPECT_TRUE(control<QLabel>(*form, "lbl6")->isVisible());
+    EXPECT_FALSE(offer->isVisible());
+
+    search(QStringLiteral("72"), QStringLiteral("冻牛肉"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offer->isVisible(); }, 5000));
+    EXPECT_FALSE(control<QLabel>(*form, "lbl6")->isVisible());
+    QTest::mouseClick(offer, Qt::LeftButton);
+    EXPECT_TRUE(control<QFrame>(*form, "pnlSuggest")->isVisible());
+    EXPECT_EQ(control<QLineEdit>(*form, "edtDescribe")->text(), QStringLiteral("冻牛肉"));
+}
+
+// A grid wider than it was made gives the width to its names and declaration elements; the
+// other columns keep theirs, and back at its size every column is as declared.
+TEST_F(SearchWindow, AWiderWindowWidensTheNamesAndElements) {
+    DataGrid *g = control<DataGrid>(*form, "dbgrd1");
+    auto widths = [&] {
+        QList<int> out;
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            if (!g->isColumnHidden(c)) out << g->columnWidth(c);
+        return out;
+    };
+    const QList<int> declared{70, 180, 295, 70, 64, 40, 60};
+    EXPECT_EQ(widths(), declared);
+    const QSize normal = form->size();
+    form->resize(normal + QSize(300, 200));
+    QApplication::processEvents();
+    EXPECT_EQ(widths(), (QList<int>{70, 330, 445, 70, 64, 40, 60}));
+    // The rulings and case grids too, once shown.
+    QTest::mouseClick(control<PictureButton>(*form, "imgtab3"), Qt::LeftButton, {}, QPoint(40, 10));
+    DataGrid *cases = control<DataGrid>(*form, "dbgrd3");
+    EXPECT_EQ(cases->columnWidth(1) + cases->columnWidth(2), 180 + 300 + 300);
+    QTest::mouseClick(control<PictureButton>(*form, "imgtab1"), Qt::LeftButton, {}, QPoint(40, 10));
+    // A width the user gives a column stays as the window changes.
+    g->setColumnWidth(3, 100);
+    form->resize(normal);
+    QApplication::processEvents();
+    EXPECT_EQ(widths(), (QList<int>{70, 180, 295, 100, 64, 40, 60}));
 }
 
 TEST(SearchStatementsText, AreBuiltFromTheFixedFragmentsWithEveryValueBound) {

@@ -113,6 +113,15 @@ TEST(TariffLoad, ThePublishedTariffReplacesTheDemoWithoutARestart) {
         << f.platform.boxes[0].text.toStdString();
     EXPECT_TRUE(f.platform.boxes[0].text.contains(QStringLiteral("已删除演示数据")))
         << f.platform.boxes[0].text.toStdString();
+    // The tables as the window names them, and the database's path as a user writes it.
+    for (const char *shown : {"2 行导入海关税则", "行导入特定税率", "已删除演示数据（", "历史申报"})
+        EXPECT_TRUE(f.platform.boxes[0].text.contains(QString::fromUtf8(shown)))
+            << shown << ": " << f.platform.boxes[0].text.toStdString();
+    for (const char *stored : {"official_hs", "hs_dm_tax", "case_hs", "hs_classify", "news", "//"})
+        EXPECT_FALSE(f.platform.boxes[0].text.contains(QLatin1String(stored)))
+            << stored << ": " << f.platform.boxes[0].text.toStdString();
+    EXPECT_TRUE(f.platform.boxes[0].text.contains(QStringLiteral("已导入 ") + QDir::cleanPath(f.db.file())))
+        << f.platform.boxes[0].text.toStdString();
     EXPECT_EQ(f.form->windowTitle(), QStringLiteral("Zendrik查-商品编码查询工具"));
     EXPECT_EQ(f.grid1Names(),
               (QStringList{QStringLiteral("改良种用濒危野马"), QStringLiteral("其他鲜或冷的去骨牛肉")}));

@@ -8,6 +8,7 @@
 #include "chrome/AboutWindow.h"
 #include "chrome/ClickLabel.h"
 #include "chrome/PictureButton.h"
+#include "chrome/ScreenPlace.h"
 #include "chrome/SkinnedWindow.h"
 #include "data/CodeCodec.h"
 #include "grid/DataGrid.h"
@@ -39,6 +40,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using FrameGeometry::FramePicture;
 
@@ -104,6 +106,26 @@ QRect xGeometry(WId id) {
         return re.match(out).captured(1).toInt();
     };
     return {value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")};
+}
+
+// The window manager's frame around a window: the window's place grown by _NET_FRAME_EXTENTS
+// (left, right, top, bottom); none until the window manager has framed it.
+std::optional<QRect> wmFrame(WId id) {
+    const QString out = session->run(QStringLiteral("xprop"),
+                                     {QStringLiteral("-id"), num(int(id)), QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QRegularExpression re(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)"));
+    const QRegularExpressionMatch m = re.match(out);
+    if (!m.hasMatch()) return std::nullopt;
+    return xGeometry(id).marginsAdded(
+        QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt()));
+}
+
+// What a result grid's visible columns leave free at its right, and the width of its names.
+int freeRightOfColumns(const DataGrid *g) {
+    int used = 0;
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (!g->isColumnHidden(c)) used += g->columnWidth(c);
+    return g->viewport()->width() - used;
 }
 
 QImage screenShot() {
@@ -210,6 +232,9 @@ protected:
 };
 
 TEST_F(MainWindowUnderWindowManager, CaptionDoubleClicksToggleMaximizedAndNormal) {
+    const DataGrid *tariff = control<DataGrid>(*form, "dbgrd1");
+    const int freeAtNormal = freeRightOfColumns(tariff);
+    const int nameColumn = LookupFixture::columnOf(tariff, QStringLiteral("name"));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         doubleClickCaption();
@@ -222,6 +247,9 @@ TEST_F(MainWindowUnderWindowManager, CaptionDoubleClicksToggleMaximizedAndNormal
         expectLayoutFills();
         pointerTo(offTheWindow());
         EXPECT_EQ(buttonLooks(), QList<int>({0, -1, 0})) << "no maximize button while maximized";
+        // The columns take the width: no more is left free beside them than at the normal size.
+        EXPECT_LE(freeRightOfColumns(tariff), freeAtNormal);
+        EXPECT_GT(tariff->columnWidth(nameColumn), 180 + 100);
         if (round == 0) saveShot("wm_maximized.png");
 
         doubleClickCaption();
@@ -235,6 +263,8 @@ TEST_F(MainWindowUnderWindowManager, CaptionDoubleClicksToggleMaximizedAndNormal
         EXPECT_EQ(control<DataGrid>(*form, "dbgrd5")->geometry(), QRect(0, 150, 427, 248));
         EXPECT_EQ(control<DataGrid>(*form, "dbgrd6")->geometry(), QRect(440, 150, 393, 248));
         EXPECT_EQ(control<ClickLabel>(*form, "lbl13")->pos(), QPoint(700, 540));
+        EXPECT_EQ(tariff->columnWidth(nameColumn), 180);
+        EXPECT_EQ(freeRightOfColumns(tariff), freeAtNormal);
         pointerTo(offTheWindow());
         EXPECT_EQ(buttonLooks(), QList<int>({0, 0, 0})) << "the maximize button is back";
         if (round == 0) saveShot("wm_restored.png", normal.adjusted(-10, -10, 10, 10));
@@ -427,6 +457,74 @@ TEST_F(MainWindowUnderWindowManager, FindDialogLeavesTheFoundRowHighlighted) {
     saveShot("wm_find.png", form->geometry().united(find->frameGeometry()));
 }
 
+// The tariff tabs under the real pointer: the open one keeps its look when the pointer leaves it.
+TEST_F(MainWindowUnderWindowManager, TheOpenTabKeepsItsLookAfterThePointerLeaves) {
+    for (const char *name : {"imgtab2", "imgtab3", "imgtab1"}) {
+        SCOPED_TRACE(name);
+        PictureButton *tab = control<PictureButton>(*form, name);
+        pointerTo(tab->mapToGlobal(QPoint(40, 12)));
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        pointerTo(offTheWindow());
+        EXPECT_TRUE(waitFor([&] { return tab->picture().toImage() == tab->picture1().toImage(); }));
+        for (const char *other : {"imgtab1", "imgtab2", "imgtab3"}) {
+            if (QLatin1String(other) == QLatin1String(name)) continue;
+            EXPECT_NE(control<PictureButton>(*form, other)->picture().toImage(),
+                      control<PictureButton>(*form, other)->picture1().toImage())
+                << other;
+        }
+        if (QLatin1String(name) == QLatin1String("imgtab3"))
+            saveShot("wm_tabs_cases_open.png", QRect(form->mapToGlobal(QPoint(0, 0)), QSize(846, 200)));
+    }
+}
+
+// The rates-by-origin and import tax windows open beside the main window, wholly on its screen
+// (here 1280 x 900), wherever the main window stands.
+TEST_F(MainWindowUnderWindowManager, RateWindowsOpenWhollyOnTheScreenBesideTheMainWindow) {
+    LookupFixture::addTariff(db, 5, QStringLiteral("0201300090"), QStringLiteral("其他鲜或冷的去骨牛肉"),
+                             QStringLiteral("AB"));
+    ASSERT_EQ(room.size(), QSize(1280, 900));
+    const QPoint places[] = {
+        normal.topLeft(), {room.right() + 1 - normal.width(), room.bottom() + 1 - normal.height()}, {0, 300}};
+    int shot = 0;
+    for (const QPoint place : places) {
+        form->move(place);
+        ASSERT_TRUE(waitFor([&] { return xGeometry(id()).topLeft() == place; }));
+        form->showDetail(QStringLiteral("0201300090"), SearchTables::OfficialHs);
+        for (const char *link : {"lblImportTax", "lblRatesByOrigin"}) {
+            SCOPED_TRACE(std::string(link) + " with the main window at " + std::to_string(place.x()) + "," +
+                         std::to_string(place.y()));
+            ClickLabel *l = control<ClickLabel>(*form, link);
+            ASSERT_TRUE(waitFor([&] { return l->isVisible(); }));
+            pointerTo(l->mapToGlobal(l->rect().center()));
+            xdotool({QStringLiteral("click"), QStringLiteral("1")}, 400);
+            QWidget *opened = nullptr;
+            ASSERT_TRUE(waitFor([&] {
+                opened = QApplication::activeWindow();
+                return opened && opened != form.get() && wmFrame(opened->winId()).has_value();
+            })) << "no window opened";
+            QTest::qWait(300); // the window manager has placed and framed it
+            const QRect frame = *wmFrame(opened->winId());
+            const QRect main = xGeometry(id());
+            EXPECT_TRUE(room.contains(frame))
+                << "frame at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            // Beside the main window: level with its top where the screen allows, against the
+            // screen's edge on the side with more room; within the frame's own size, as a window
+            // manager may put the window itself where its frame was asked for.
+            const int slack = 40;
+            EXPECT_NEAR(frame.top(), std::min(main.top(), room.bottom() + 1 - frame.height()), slack);
+            const bool moreRoomRight = room.right() - main.right() >= main.left() - room.left();
+            EXPECT_NEAR(moreRoomRight ? frame.right() : frame.left(), moreRoomRight ? room.right() : room.left(),
+                        slack);
+            if (shot++ < 2)
+                saveShot(QLatin1String(link) == QLatin1String("lblImportTax") ? "wm_tax_placed.png"
+                                                                              : "wm_rates_placed.png");
+            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            ASSERT_TRUE(waitFor([&] { return !opened->isVisible(); }));
+        }
+        form->goBack();
+    }
+}
+
 // The window manager's stacking order, bottom to top.
 QList<WId> stacking() {
     const QString out =
@@ -519,6 +617,41 @@ TEST_F(MainWindowUnderWindowManager, CloseButtonEndsTheProgramLoop) {
     click.waitForFinished(5000);
 }
 
+// Where a window goes beside another, on any screen of a desktop.
+TEST(ScreenPlaceBeside, KeepsTheWindowInTheRoomAndNearTheOther) {
+    const struct {
+        const char *what;
+        QSize frame;
+        QRect anchor, room, expected;
+    } cases[] = {
+        {"room on the right", {300, 200}, {100, 100, 800, 600}, {0, 0, 1920, 1080}, {900, 100, 300, 200}},
+        {"room on the left only", {300, 200}, {1000, 100, 800, 600}, {0, 0, 1920, 1080}, {700, 100, 300, 200}},
+        {"room on neither side, as much on both",
+         {772, 630},
+         {217, 152, 846, 595},
+         {0, 0, 1280, 900},
+         {508, 152, 772, 630}},
+        {"more room on the left, too little below",
+         {772, 630},
+         {434, 305, 846, 595},
+         {0, 0, 1280, 900},
+         {0, 270, 772, 630}},
+        {"on a second screen", {300, 200}, {2000, 50, 800, 600}, {1920, 0, 1280, 1024}, {2800, 50, 300, 200}},
+        {"beside a window partly off the screen",
+         {300, 200},
+         {-200, 100, 846, 595},
+         {0, 0, 1280, 900},
+         {646, 100, 300, 200}},
+        {"larger than the room: its caption shows",
+         {1400, 1000},
+         {0, 0, 800, 600},
+         {0, 0, 1280, 900},
+         {0, 0, 1400, 1000}},
+        {"below a panel at the top", {300, 200}, {100, 0, 800, 600}, {0, 30, 1920, 1050}, {900, 30, 300, 200}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(ScreenPlace::beside(c.frame, c.anchor, c.room), c.expected) << c.what;
+}
+
 // The program itself on a screen that is smaller than its window at the screen's scale: a
 // 1920 x 1080 screen at 200% has room for 960 x 540.
 TEST(ProgramUnderWindowManager, OpensWhollyOnASmallScreen) {
@@ -584,7 +717,8 @@ TEST(ProgramUnderWindowManager, OpensWhollyOnASmallScreen) {
 
 // Starts the private X server before the application object, so that the windows open there.
 int main(int argc, char **argv) {
-    XSession x;
+    // A screen of the height laptops and office monitors often have.
+    XSession x(QStringLiteral("1280x900x24"));
     session = &x;
     if (x.ok()) {
         qputenv("DISPLAY", x.display().toLocal8Bit());
