@@ -395,3 +395,41 @@ TEST(Cli, ReadsADatabaseInstalledWhereTheUserMayNotWrite) {
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("case_hs (2 rows)"))) << out.toStdString();
 }
+
+// A code given with control characters around it (a line read from a file, a pasted cell) is
+// trimmed of every character of code 32 or less, as the window trims it; inside a code they stay
+// and find nothing. Dotted and spaced codes are still found. On the file and a server.
+class CliTrimmedCode : public ::testing::TestWithParam<StoreKind> {};
+
+TEST_P(CliTrimmedCode, TrimsEveryControlCharacterAroundTheCode) {
+    StoreFixture store(GetParam());
+    SKIP_WITHOUT_STORE(store);
+    store.exec({QStringLiteral("insert into official_hs (id,hs_code,name,spec,low_rate,lice,reg_rate) values "
+                               "(1,'%1','牛肉','要素',12,'AB',13)")
+                    .arg(ScrambleCode(QStringLiteral("0201300090")))});
+    const QString found = QStringLiteral(
+        "{\"table\":\"official_hs\",\"商品编码\":\"0201300090\",\"商品名称\":\"牛肉\",\"申报要素\":\"要素\","
+        "\"最惠国税率\":\"12\",\"监管条件\":\"AB\",\"退税率\":\"13\"}\n");
+    const auto search = [&](const QString &code) {
+        return cli({"search", "--table", "tariff", "--format", "json", "--code", code, "--db", store.place()});
+    };
+    for (char16_t u = 1; u <= 32; ++u) {
+        const QString c(QChar{u});
+        const std::string what = "U+" + QString::number(u, 16).toStdString();
+        for (const QString &code : {QStringLiteral("0201") + c, c + c + QStringLiteral("0201.30") + c,
+                                    c + QStringLiteral("0201 30 00") + c}) {
+            const CliRun r = search(code);
+            EXPECT_EQ(r.code, 0) << what << ' ' << r.err.toStdString();
+            EXPECT_EQ(r.out, found) << what;
+        }
+        const CliRun empty = search(c + c);
+        EXPECT_EQ(empty.code, 2) << what;
+        EXPECT_TRUE(empty.err.contains(QStringLiteral("商品编码和品名不能都为空！"))) << what;
+    }
+    const CliRun inside = search(QStringLiteral("02") + QChar(1) + QStringLiteral("01"));
+    EXPECT_EQ(inside.code, 1);
+    EXPECT_EQ(inside.out, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, CliTrimmedCode, ::testing::Values(StoreKind::File, StoreKind::Server),
+                         [](const auto &param) { return storeName(param.param); });
