@@ -37,6 +37,10 @@ void fill(TestDatabase &db) {
     db.exec({QStringLiteral("insert into official_hs (id,hs_code,name,spec,low_rate,lice,reg_rate) values "
                             "(1,'%1','活马','1:品名',0.5,'AB',13)")
                  .arg(ScrambleCode(QStringLiteral("0101210010"))),
+             // A duty per kilogram and two rebates: no one percentage, the published text shows.
+             QStringLiteral("insert into official_hs (id,hs_code,name,spec,low_rate,lice,reg_rate) values "
+                            "(2,'%1','鸡翅','要素',null,'AB',null)")
+                 .arg(ScrambleCode(QStringLiteral("0207142101"))),
              QStringLiteral("insert into hs_classify values (1,'%1','马, \"纯种\"','line one\nline two')")
                  .arg(ScrambleCode(QStringLiteral("01012100"))),
              QStringLiteral("insert into case_hs values (1,'马驹','%1','s','2024-01-01','',0,'')")
@@ -58,7 +62,8 @@ void fillRates(TestDatabase &db) {
          {std::tuple{beef, "mfn", "", "12%", "12"}, std::tuple{beef, "provisional", "", "10%", "10"},
           std::tuple{beef, "general", "", "70%", "70"}, std::tuple{beef, "agreement", "亚太", "11%", "11"},
           std::tuple{beef, "agreement", "韩国", "2.4%", "2.4"}, std::tuple{beef, "agreement", "澳大利亚", "0%", "0"},
-          std::tuple{wings, "mfn", "", "0.8元/千克", "null"}, std::tuple{wings, "general", "", "8.1元/千克", "null"}})
+          std::tuple{wings, "mfn", "", "0.8元/千克", "null"}, std::tuple{wings, "general", "", "8.1元/千克", "null"},
+          std::tuple{wings, "export_rebate", "", "9%,13%", "null"}})
         rows << QStringLiteral("insert into tariff_rate values ('%1','%2','%3','%4',%5)")
                     .arg(code, QString::fromUtf8(kind), QString::fromUtf8(partner), QString::fromUtf8(text),
                          QString::fromUtf8(percent));
@@ -120,22 +125,22 @@ TEST(Cli, ArgumentsToOutputAndExitCode) {
         // Aligned text by display width, the three tables; the dotted code of a document.
         {{"search", "--code", " 0101.2 ", "--db", dir},
          0,
-         "official_hs (1 row)\n"
+         "海关税则（1 行）\n"
          "商品编码    商品名称  申报要素  最惠国税率  监管条件  退税率\n"
          "0101210010  活马      1:品名    0.5         AB        13\n"
          "\n"
-         "hs_classify (1 row)\n"
+         "归类决定（1 行）\n"
          "商品编码  商品名称    申报要素\n"
          "01012100  马, \"纯种\"  line one line two\n"
          "\n"
-         "case_hs (2 rows)\n"
+         "历史申报（2 行）\n"
          "商品编码     商品名称  申报要素\n"
          "01012100.10  马驹      s\n"
          "01012900     Horse     spec\n",
          {}},
         {{"search", "--code", "0101.21.00.10", "--table", "tariff", "--db", dir},
          0,
-         "official_hs (1 row)\n"
+         "海关税则（1 行）\n"
          "商品编码    商品名称  申报要素  最惠国税率  监管条件  退税率\n"
          "0101210010  活马      1:品名    0.5         AB        13\n",
          {}},
@@ -165,6 +170,20 @@ TEST(Cli, ArgumentsToOutputAndExitCode) {
          0,
          "{\"table\":\"case_hs\",\"商品编码\":\"01022900\",\"商品名称\":\"牛\",\"申报要素\":\"s\"}\n",
          {}},
+        // A rate that is not one percentage as the grid shows it; a database without the
+        // published rates leaves the cells empty.
+        {{"search", "--code", "0207", "--table", "tariff", "--format", "json", "--db", dir},
+         0,
+         "{\"table\":\"official_hs\",\"商品编码\":\"0207142101\",\"商品名称\":\"鸡翅\",\"申报要素\":\"要素\","
+         "\"最惠国税率\":\"0.8元/千克\","
+         "\"监管条件\":\"AB\",\"退税率\":\"9%,13%\"}\n",
+         {}},
+        {{"search", "--code", "0207", "--table", "tariff", "--format", "json", "--db", other},
+         0,
+         "{\"table\":\"official_hs\",\"商品编码\":\"0207142101\",\"商品名称\":\"鸡翅\",\"申报要素\":\"要素\","
+         "\"最惠国税率\":\"\","
+         "\"监管条件\":\"AB\",\"退税率\":\"\"}\n",
+         {}},
         // Nothing found: exit 1, as grep.
         {{"search", "--code", "9999", "--format", "json", "--db", dir}, 1, "", {}},
         {{"search", "--code", "0102", "--table", "tariff", "--csv", "--db", dir},
@@ -173,7 +192,7 @@ TEST(Cli, ArgumentsToOutputAndExitCode) {
          {}},
         {{"search", "--code", "9", "--table", "rulings", "--db", dir},
          1,
-         "hs_classify (0 rows)\n商品编码  商品名称  申报要素\n",
+         "归类决定（0 行）\n商品编码  商品名称  申报要素\n",
          {}},
         // Every rate of a code with the countries it covers; the lowest for the origin marked.
         {{"rates", "0201.30.00.90", "--origin", "韩国", "--db", dir},
@@ -348,8 +367,8 @@ TEST(Cli, LargeTextResultStreamsEveryRowAndCountsAtTheEnd) {
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1 + 1 + 1200 + 1);
-    EXPECT_EQ(lines.first(), QStringLiteral("case_hs (500+ rows)"));
-    EXPECT_EQ(lines.last(), QStringLiteral("case_hs: 1200 rows"));
+    EXPECT_EQ(lines.first(), QStringLiteral("历史申报（超过 500 行，共计见末行）"));
+    EXPECT_EQ(lines.last(), QStringLiteral("历史申报：共 1200 行"));
     for (int i = 2; i < lines.size() - 1; ++i) EXPECT_TRUE(lines[i].startsWith(QStringLiteral("01012100.10"))) << i;
     // Columns after the name line up before the wide name and again after it, further right.
     const auto specAt = [&](int line) { return CliOutput::displayWidth(lines[line].chopped(1)); };
@@ -393,7 +412,7 @@ TEST(Cli, ReadsADatabaseInstalledWhereTheUserMayNotWrite) {
     const QString out = QString::fromUtf8(run.readAllStandardOutput());
     QFile::setPermissions(db.dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("case_hs (2 rows)"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("历史申报（2 行）"))) << out.toStdString();
 }
 
 // A code given with control characters around it (a line read from a file, a pasted cell) is

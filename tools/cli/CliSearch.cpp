@@ -5,6 +5,7 @@
 #include "data/Connection.h"
 #include "data/DatabasePath.h"
 #include "data/Query.h"
+#include "rates/PerUnitText.h"
 #include "search/SearchStatements.h"
 
 #include <QTextStream>
@@ -78,9 +79,11 @@ QString help() {
         "  --name 品名      按品名中的片段查询（拉丁字母不区分大小写）\n"
         "                   --code 与 --name 至少给一个；都给时两者都须符合\n"
         "  --table 表       只输出一张表：tariff（税则）、rulings（归类决定）或 cases（申报案例）；默认三张都输出\n"
-        "  --format 格式    text（默认）：每张表一段，按显示宽度对齐，先写表名和行数\n"
+        "  --format 格式    text（默认）：每张表一段，按显示宽度对齐，先写表的标题（海关税则、归类决定、\n"
+        "                   历史申报）和行数\n"
         "                   csv：整个输出是一张 RFC 4180 表格（逗号分隔、CRLF 换行、必要时加双引号）；\n"
-        "                        输出多张表时首列 table 写表名，列为各表列的并集，缺的列留空；\n"
+        "                        输出多张表时首列 table 写表名（official_hs、hs_classify、case_hs），\n"
+        "                        列为各表列的并集，缺的列留空；\n"
         "                        编码写成 =\"0201300090\"，电子表格打开时按文本显示，不会丢掉前导 0\n"
         "                        或把 01012100.10 当成小数（脚本读取时去掉 =\" 和 \" 即可）\n"
         "                   json：每行一个 JSON 对象，键为 table 和各列标题，值都是字符串\n"
@@ -189,6 +192,9 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err) {
     qint64 found = 0;
     try {
         CliOutput::Printer printer(o.format, o.tables, out);
+        con.ensureOpen();
+        PerUnitText texts; // the rates the grid shows as published, not as one percentage
+        texts.load(con.database());
         printer.begin();
         for (const SearchTables::Table table : o.tables) {
             const SearchTables::Description &d = SearchTables::describe(table);
@@ -196,7 +202,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err) {
             query.setConnection(&con);
             query.setFields(d.fields);
             query.setSource(SearchStatements::search(table, o.code, o.name, con));
-            CliOutput::Shown shown(table);
+            CliOutput::Shown shown(table, &texts);
             found += printer.print(query, shown);
         }
     } catch (const AppError &e) {
