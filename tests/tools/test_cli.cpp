@@ -274,16 +274,51 @@ TEST(Cli, ArgumentsToOutputAndExitCode) {
 }
 
 TEST(Cli, HelpAndVersionGoToStdoutAndSucceed) {
-    for (const QStringList &args : {QStringList{"--help"}, QStringList{"search", "--help"},
-                                    QStringList{"search", "--code", "01", "--help"}, QStringList{"rates", "--help"}}) {
-        const CliRun r = cli(args);
-        EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(r.err, QString());
-        for (const char *part :
-             {"--code", "--name", "--table", "tariff", "--format", "RFC 4180", "=\"0201300090\"", "--csv", "--db",
-              "$XDG_DATA_HOME/zendrik", "退出状态", "  2  出错", "zendrik-cli rates", "--origin", "zendrik-cli import"})
-            EXPECT_TRUE(r.out.contains(QString::fromUtf8(part))) << part;
+    // The program's help describes every subcommand; a subcommand's --help only its own.
+    const char *const commands[] = {"search", "rates", "tax", "suggest", "import"};
+    const char *const own[] = {"--table", "★", "--currency-rate", "--top", "lock_timeout"};
+    struct Case {
+        QStringList args;
+        int command; // whose help; -1: the program's
+    } cases[] = {
+        {{"--help"}, -1},
+        {{"-h"}, -1},
+        {{"search", "--help"}, 0},
+        {{"search", "--code", "01", "--help"}, 0},
+        {{"rates", "--help"}, 1},
+        {{"tax", "--help"}, 2},
+        {{"tax", "0201", "--value", "1", "--help"}, 2},
+        {{"suggest", "--help"}, 3},
+        {{"import", "--help"}, 4},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.args.join(u' ').toStdString();
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.code, 0) << what;
+        EXPECT_EQ(r.err, QString()) << what;
+        EXPECT_TRUE(r.out.contains("$XDG_DATA_HOME/zendrik")) << what; // where the database is
+        for (int i = 0; i < 5; ++i) {
+            const bool shown = c.command < 0 || c.command == i;
+            const QString usage = QStringLiteral("zendrik-cli %1 ").arg(QLatin1String(commands[i]));
+            EXPECT_EQ(r.out.contains(usage), shown) << what << ": " << commands[i];
+            EXPECT_EQ(r.out.contains(QString::fromUtf8(own[i])), shown) << what << ": " << own[i];
+        }
+        if (c.command >= 0) {
+            const QString usage = QStringLiteral("用法：zendrik-cli %1 ").arg(QLatin1String(commands[c.command]));
+            EXPECT_TRUE(r.out.startsWith(usage)) << what;
+        }
     }
+    const CliRun search = cli({"search", "--help"});
+    for (const char *part : {"--code", "--name", "tariff", "--format", "RFC 4180", "=\"0201300090\"", "--csv", "--db",
+                             "退出状态", "  2  出错"})
+        EXPECT_TRUE(search.out.contains(QString::fromUtf8(part))) << part;
+    // A usage error names the command's usage and its help.
+    const CliRun wrong = cli({"tax", "0201", "--bogus"});
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_EQ(wrong.out, QString());
+    EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("未知参数：--bogus\n用法：zendrik-cli tax 编码 --value")))
+        << wrong.err.toStdString();
+    EXPECT_TRUE(wrong.err.endsWith(QStringLiteral("详见 zendrik-cli tax --help\n"))) << wrong.err.toStdString();
     const CliRun v = cli({"--version"});
     EXPECT_EQ(v.code, 0);
     EXPECT_TRUE(v.out.startsWith(QStringLiteral("zendrik-cli ")) && v.out.endsWith(u'\n')) << v.out.toStdString();
