@@ -5,6 +5,7 @@
 #include "data/CodeCodec.h"
 #include "data/RateSchema.h"
 #include "data/StoreConfig.h"
+#include "dbbuilder/Commands.h"
 #include "support/StoreFixture.h"
 #include "support/TestDatabase.h"
 
@@ -487,3 +488,21 @@ TEST_P(CliTrimmedCode, TrimsEveryControlCharacterAroundTheCode) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, CliTrimmedCode, ::testing::Values(StoreKind::File, StoreKind::Server),
                          [](const auto &param) { return storeName(param.param); });
+
+// A description the tariff's names answer lists its lines; one they hardly answer (a made-up word
+// read as pinyin initials in pieces, words the tariff does not use) has no fitting line: said on
+// stderr, exit 1, nothing on stdout.
+TEST(Cli, SuggestSaysWhenNoLineFits) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("demo.mdb"));
+    ASSERT_TRUE(Builder::buildDemo(db, Builder::Existing::Refuse));
+    const CliRun found = cli({"suggest", "冻牛肉", "--top", "1", "--format", "csv", "--db", db});
+    EXPECT_EQ(found.code, 0) << found.err.toStdString();
+    EXPECT_TRUE(found.out.contains(QStringLiteral("0202300090"))) << found.out.toStdString();
+    for (const char *description : {"xyzzy", "qwrtp", "完全无关词语"}) {
+        const CliRun r = cli({"suggest", QString::fromUtf8(description), "--db", db});
+        EXPECT_EQ(r.code, 1) << description;
+        EXPECT_EQ(r.out, QString()) << description;
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("没有找到与描述相符的税则号列"))) << r.err.toStdString();
+    }
+}

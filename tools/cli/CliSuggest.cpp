@@ -30,6 +30,8 @@ QString CliSuggest::description() const {
         "  --db 路径        数据库（见下）\n"
         "  --help           显示本帮助并退出\n"
         "\n"
+        "最相符的号列的品名只含描述中不到 30% 的内容时（如无意义的词），视为没有相符的号列。\n"
+        "\n"
         "退出状态：0 列出了号列；1 没有相符的号列；2 出错：参数用法、数据库或输出。\n");
 }
 
@@ -50,6 +52,14 @@ int CliSuggest::runOn(Connection &connection, QTextStream &out, QTextStream &err
     const QList<Suggestion> found = index.suggest(description_, top_);
     if (found.isEmpty()) {
         err << QStringLiteral("没有找到与描述相符的税则号列") << '\n';
+        return 1;
+    }
+    // Lines that answer little of the description are no answer, however they rank.
+    if (const Suggestion &best = found.first(); !best.convincing()) {
+        err << QStringLiteral("没有找到与描述相符的税则号列：最接近的 %1 %2 只含描述中 %3% 的内容")
+                   .arg(best.code, best.name)
+                   .arg(qRound(best.held * 100))
+            << '\n';
         return 1;
     }
     const QStringList titles{QStringLiteral("序号"),       QStringLiteral("商品编码"), QStringLiteral("商品名称"),
