@@ -30,7 +30,7 @@ QString StoreFixture::connectionString() const {
     return file_ ? DatabasePath::connectionString(file_->dir()) : StoreConfig::connectionString(config_);
 }
 
-QString StoreFixture::place() const { return file_ ? DatabasePath::dataSource(connectionString()) : config_; }
+QString StoreFixture::place() const { return DatabasePath::placeOf(connectionString()); }
 
 void StoreFixture::exec(const QStringList &statements) {
     if (file_) {
