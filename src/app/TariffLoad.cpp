@@ -67,9 +67,8 @@ QString TariffLoad::builderPath() {
 }
 
 QString TariffLoad::databaseArgument(const QString &connectionString) {
-    const QString config = StoreConfig::fileOf(connectionString);
     // The builder names the file in what it says: as a user would write it.
-    return QDir::cleanPath(config.isEmpty() ? DatabasePath::dataSource(connectionString) : config);
+    return QDir::cleanPath(DatabasePath::placeOf(connectionString));
 }
 
 void TariffLoad::chooseAndLoad(const QString &connectionString, bool keepCases) {
