@@ -3,8 +3,8 @@
 #include "app/AdvertBanner.h"
 #include "data/AppError.h"
 #include "data/Connection.h"
+#include "feeds/VendorFeeds.h"
 #include "platform/Platform.h"
-#include "updates/VendorFeeds.h"
 
 #include <QThread>
 

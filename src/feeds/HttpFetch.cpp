@@ -1,4 +1,4 @@
-#include "updates/HttpFetch.h"
+#include "feeds/HttpFetch.h"
 
 #include "data/AppError.h"
 

@@ -1,8 +1,8 @@
-#include "updates/VendorFeeds.h"
+#include "feeds/VendorFeeds.h"
 
 #include "data/AppError.h"
-#include "updates/FeedRefresh.h"
-#include "updates/JpegDecode.h"
+#include "feeds/FeedRefresh.h"
+#include "feeds/JpegDecode.h"
 #include "updates/XmlDocument.h"
 
 #include <optional>

@@ -1,5 +1,5 @@
 #pragma once
-#include "updates/HttpFetch.h"
+#include "feeds/HttpFetch.h"
 
 #include <QImage>
 #include <QString>

@@ -5,11 +5,11 @@
 #include "app/NewsTicker.h"
 #include "chrome/ClickLabel.h"
 #include "data/CodeCodec.h"
+#include "feeds/JpegDecode.h"
 #include "platform/RecordingPlatform.h"
 #include "support/Controls.h"
 #include "support/Feeds.h"
 #include "support/TestDatabase.h"
-#include "updates/JpegDecode.h"
 #include "vendorsite/VendorSite.h"
 
 #include "support/Jpeg.h"

@@ -1,5 +1,5 @@
 #include "data/AppError.h"
-#include "updates/HttpFetch.h"
+#include "feeds/HttpFetch.h"
 #include "vendorsite/VendorSite.h"
 
 #include <QElapsedTimer>
