@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QString>
+#include <optional>
 
 class Connection;
 
@@ -15,7 +16,20 @@ namespace VendorFeeds {
 HttpFetch::Limits limits();
 // Stores both feeds; a news feed that fails is asked for once more at once.
 void refresh(Connection &connection, const QString &newsAddress, const QString &adAddress);
-// The advertisement picture at an address; a null image for an empty answer.
+// The advertisement picture at an address; a null image for an empty answer. Only an http or
+// https address is fetched (WebAddress); any other throws AppError.
 QImage picture(const QString &address);
+
+struct Advert {
+    QString picture; // the picture's address, as stored
+    QString link; // where a click goes; empty when the stored link is no web address
+};
+// The last stored advertisement; none when none is stored. Throws AppError, also for a row
+// without picture or link. Safe off the window's thread.
+std::optional<Advert> storedAdvert(Connection &connection);
+
+// The vendor site's page of one news item: the id, as the feed gave it, stays inside the page's
+// name (it cannot add a path, a query or another host). Empty when the root is no web address.
+QString newsPage(const QString &root, const QString &id);
 
 } // namespace VendorFeeds
