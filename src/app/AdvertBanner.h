@@ -1,11 +1,9 @@
 #pragma once
 #include <QObject>
 #include <QString>
-#include <optional>
 
 class ClickLabel;
 class QImage;
-class Connection;
 
 // The advertisement in the main window's header: the picture of the stored advertisement and the
 // address it links to, or the local banner and the site's own page when the site is away or
@@ -18,23 +16,19 @@ public:
 
     // The local banner and the site's page; throws AppError when the banner cannot be read.
     void showFallback();
-    struct Stored {
-        QString picture; // the picture's address
-        QString link;
-    };
-    // The last stored advertisement (fetched from the site); none when none is stored. Throws
-    // AppError, also for a row without picture or link. Safe off the window's thread.
-    static std::optional<Stored> storedAdvert(Connection &connection);
-    // A fetched advertisement picture (null: an empty answer, nothing drawn) and its link.
+    // A fetched advertisement picture (null: an empty answer, nothing drawn) and its link (empty:
+    // the feed's link was refused, and a click opens nothing).
     void showPicture(const QImage &image, const QString &link);
-    // Where a click on the banner goes.
+    // Where a click on the banner goes; empty: nowhere.
     const QString &address() const { return address_; }
 
 signals:
-    // Clicked: the address is opened next.
+    // Clicked: the address, if any, is opened next.
     void clicked();
 
 private:
+    void leadTo(const QString &address);
+
     ClickLabel *picture_;
     QString address_;
 };

@@ -241,19 +241,26 @@ void MainWindow::reloadData() {
 }
 
 void MainWindow::showFeeds(const StartupFeeds::Outcome &outcome) {
-    try {
-        if (!outcome.reachable) {
-            banner_->showFallback();
-            return;
+    const auto guarded = [this](const auto &step) {
+        try {
+            step();
+        } catch (const AppError &e) {
+            Notify::error(this, e.message());
         }
-        if (!outcome.refreshError.isEmpty()) Notify::error(this, outcome.refreshError);
+    };
+    if (!outcome.reachable) {
+        guarded([this] { banner_->showFallback(); });
+        return;
+    }
+    if (!outcome.refreshError.isEmpty()) Notify::error(this, outcome.refreshError);
+    // Whatever part of the refresh took effect (news stored before the advertisements failed, an
+    // empty feed) and whatever the picture does, the ticker shows what the news table holds now.
+    guarded([this] { ticker_->load(connection_); });
+    guarded([this, &outcome] {
         if (!outcome.bannerError.isEmpty()) throw AppError(outcome.bannerError);
         if (outcome.stored) banner_->showPicture(outcome.picture, outcome.link);
         else banner_->showFallback();
-        if (outcome.refreshed) ticker_->load(connection_);
-    } catch (const AppError &e) {
-        Notify::error(this, e.message());
-    }
+    });
 }
 
 void MainWindow::search(const QString &code, const QString &name) {

@@ -15,7 +15,7 @@ public:
     explicit NewsTicker(QWidget *client);
 
     // Reads the stored news and shows the first title; throws AppError. Without news the ticker
-    // stays idle.
+    // shows nothing, a click opens nothing, and it stays idle.
     void load(Connection &connection);
     // Forgets the news: the ticker stays as it is.
     void clear();
@@ -23,7 +23,7 @@ public:
     void advance();
     const QStringList &titles() const { return titles_; }
     QWidget *label() const;
-    // The id of the news item shown; empty before any.
+    // The id of the news item shown; empty when none is.
     const QString &shownId() const { return shownId_; }
 
 private:
@@ -33,5 +33,6 @@ private:
     QTimer timer_;
     QStringList ids_, titles_;
     QString shownId_;
+    bool showing_ = false; // a title is shown (its id may be empty)
     int next_ = 0;
 };

@@ -1,10 +1,9 @@
 #include "app/StartupFeeds.h"
 
-#include "app/AdvertBanner.h"
 #include "data/AppError.h"
 #include "data/Connection.h"
+#include "feeds/VendorFeeds.h"
 #include "platform/Platform.h"
-#include "updates/VendorFeeds.h"
 
 #include <QThread>
 
@@ -21,12 +20,11 @@ StartupFeeds::Outcome run(const QString &connectionString) {
             connection,
             Platform::instance().vendorAddress(QStringLiteral("/download/secretSecurityDownload-0529.html")),
             Platform::instance().vendorAddress(QStringLiteral("/download/secretSecurityDownload-7981.html")));
-        o.refreshed = true;
     } catch (const AppError &e) {
         o.refreshError = e.message();
     }
     try {
-        if (const auto stored = AdvertBanner::storedAdvert(connection)) {
+        if (const auto stored = VendorFeeds::storedAdvert(connection)) {
             o.stored = true;
             o.picture = VendorFeeds::picture(stored->picture);
             o.link = stored->link;

@@ -14,11 +14,12 @@ class StartupFeeds : public QObject {
 public:
     struct Outcome {
         bool reachable = false;
-        bool refreshed = false; // the feeds were stored anew
-        QString refreshError; // why they were not; the stored rows stay
+        // Why the feeds were not stored anew. A feed's table is stored whole or not at all, so
+        // the news may be new when the advertisements failed.
+        QString refreshError;
         bool stored = false; // an advertisement row is stored: its picture and link decide
         QImage picture; // null for an empty answer
-        QString link;
+        QString link; // empty when the stored link is no web address
         QString bannerError; // the stored row or its picture failed: the banner stays empty
     };
 

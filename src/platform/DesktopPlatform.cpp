@@ -19,6 +19,9 @@ QString browserFailedText(const QString &address) {
 void DesktopPlatform::messageBox(QWidget *parent, const QString &caption, const QString &text, Icon icon) {
     QMessageBox box(icon == Icon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon, caption, text, QMessageBox::Ok,
                     parent);
+    // Texts carry what others wrote (a feed's addresses, a file's name): shown as written, never
+    // read as markup.
+    box.setTextFormat(Qt::PlainText);
     // While a window kept above the others is open (the import window), a box is kept above too,
     // or it opens under it, whichever window it answers.
     const QWidgetList windows = QApplication::topLevelWidgets();

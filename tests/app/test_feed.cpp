@@ -5,11 +5,11 @@
 #include "app/NewsTicker.h"
 #include "chrome/ClickLabel.h"
 #include "data/CodeCodec.h"
+#include "feeds/JpegDecode.h"
 #include "platform/RecordingPlatform.h"
 #include "support/Controls.h"
 #include "support/Feeds.h"
 #include "support/TestDatabase.h"
-#include "updates/JpegDecode.h"
 #include "vendorsite/VendorSite.h"
 
 #include "support/Jpeg.h"
@@ -353,4 +353,151 @@ TEST(Feed, AWriterElsewhereNeverHoldsTheWindow) {
     other.close();
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("otherDesk"));
+}
+
+namespace {
+// The ticker against the news table: every stored title in the table's order, the first shown
+// with its id, and a click on it opening that item's page; an empty table shows nothing and a
+// click opens nothing.
+void expectTickerShowsTheTable(Fixture &f, MainWindow &form, const char *what) {
+    QStringList ids, titles;
+    for (const QString &row : f.rows(QStringLiteral("news"))) {
+        ids << row.section(u'|', 0, 0);
+        titles << row.section(u'|', 1);
+    }
+    EXPECT_EQ(form.ticker()->titles(), titles) << what;
+    EXPECT_EQ(control<ClickLabel>(form, "lbl9")->text(), titles.value(0)) << what;
+    EXPECT_EQ(form.ticker()->shownId(), ids.value(0)) << what;
+    f.platform.opened.clear();
+    click(control<ClickLabel>(form, "lbl9"));
+    const QStringList opened =
+        ids.isEmpty()
+            ? QStringList()
+            : QStringList{f.site.root() + QStringLiteral("//news/viewNews-") + ids[0] + QStringLiteral(".html")};
+    EXPECT_EQ(f.platform.opened, opened) << what;
+}
+} // namespace
+
+// Whatever the site does after the news are stored, the ticker shows what the news table holds:
+// never a title an earlier run stored and the refresh deleted.
+TEST(Feed, TheTickerShowsWhatTheNewsTableHoldsAfterEveryOutcome) {
+    const QStringList freshNews{"101|海关总署公告：2024年进出口商品归类调整", "102|申报要素填报常见问题解答",
+                                "103|O'Neil报关行：协定税率使用指南"};
+    struct Case {
+        const char *what;
+        QByteArray path;
+        Fault fault;
+        bool emptyNews;
+        int boxes;
+        QStringList news;
+    } cases[] = {
+        {"all answered", {}, Fault::None, false, 0, freshNews},
+        {"news stored, advertisement feed 404", VendorSite::kAdsPath, Fault::NotFound, false, 1, freshNews},
+        {"news stored, advertisement feed malformed", VendorSite::kAdsPath, Fault::MalformedXml, false, 1, freshNews},
+        {"picture 404", VendorSite::kPicturePath, Fault::NotFound, false, 1, freshNews},
+        {"picture not JPEG", VendorSite::kPicturePath, Fault::NotJpeg, false, 1, freshNews},
+        {"news feed empty", {}, Fault::None, true, 0, {}},
+        {"news feed malformed: the stored news stay", VendorSite::kNewsPath, Fault::MalformedXml, false, 1, kOldNews},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        if (!c.path.isEmpty()) f.site.setFault(c.path, c.fault);
+        if (c.emptyNews) f.site.setNews({});
+        MainWindow form;
+        form.show();
+        // The stored news are shown at once, before the site answers.
+        EXPECT_EQ(control<ClickLabel>(form, "lbl9")->text(), QStringLiteral("旧新闻一")) << c.what;
+        ASSERT_TRUE(feedsSettled(form)) << c.what;
+        EXPECT_EQ(f.boxes().size(), c.boxes) << c.what << ": " << f.boxes().join(u'\n').toStdString();
+        EXPECT_EQ(f.rows(QStringLiteral("news")), c.news) << c.what;
+        expectTickerShowsTheTable(f, form, c.what);
+        // Idle without titles; round the titles with them.
+        form.ticker()->advance();
+        EXPECT_EQ(control<ClickLabel>(form, "lbl9")->text(), c.news.isEmpty() ? QString() : c.news[0].section(u'|', 1))
+            << c.what;
+    }
+}
+
+// A title is text, however it is written: markup in it is neither drawn large nor made into a
+// picture of a local file.
+TEST(Feed, NewsTitlesShowAsTheCharactersTheyAre) {
+    Fixture f;
+    QImage big(300, 200, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    const QString picturePath = f.db.dir() + QStringLiteral("big.png");
+    ASSERT_TRUE(big.save(picturePath, "PNG"));
+    // Spaces are dropped from a feed's fields; a full-width space is not.
+    const QStringList titles{QStringLiteral("<h1>大标题</h1>"), QStringLiteral("<img　src=%1>").arg(picturePath),
+                             QStringLiteral("<b>粗</b>&amp;<br>下一行")};
+    f.site.setNews({{"1", titles[0]}, {"2", titles[1]}, {"3", titles[2]}});
+    MainWindow form;
+    form.show();
+    ASSERT_TRUE(feedsSettled(form));
+    ClickLabel *ticker = control<ClickLabel>(form, "lbl9");
+    const QFontMetrics metrics(ticker->font());
+    for (const QString &title : titles) {
+        form.ticker()->advance(); // the first title is shown at start and again at the first step
+        ASSERT_EQ(ticker->text(), title);
+        // One line of the ticker's own font, as wide as the characters themselves.
+        EXPECT_LT(ticker->height(), metrics.height() * 3 / 2) << title.toStdString();
+        EXPECT_GE(ticker->width(), metrics.horizontalAdvance(title) - 2) << title.toStdString();
+        const QImage shown = ticker->grab().toImage();
+        for (int x = 0; x < shown.width(); ++x)
+            for (int y = 0; y < shown.height(); ++y)
+                ASSERT_NE(shown.pixel(x, y), qRgb(255, 0, 0)) << "the local picture is drawn: " << title.toStdString();
+    }
+}
+
+// The feeds come over plain HTTP: a link to a file, a script, a share or a program opens nothing,
+// a picture is fetched only from a web address, and a news id stays inside its page's name.
+TEST(Feed, AFeedsLinksLeadOnlyToWebPages) {
+    const struct {
+        QString link;
+        bool opens;
+    } links[] = {
+        {"file:///etc/passwd", false},          {"javascript:alert(document.cookie)", false},
+        {"smb://10.0.0.5/share/x.exe", false},  {"/usr/bin/xterm", false},
+        {"https://zendrik.cn/ad/x.html", true},
+    };
+    for (const auto &l : links) {
+        Fixture f;
+        f.site.setAds({{QStringLiteral("{root}/ad/banner.jpg"), l.link}});
+        MainWindow form;
+        form.show();
+        ASSERT_TRUE(feedsSettled(form));
+        const std::string what = l.link.toStdString();
+        EXPECT_EQ(f.boxes(), QStringList()) << what;
+        // The picture shows; a refused link leaves it leading nowhere.
+        EXPECT_FALSE(control<ClickLabel>(form, "imgLogo")->pixmap().isNull()) << what;
+        EXPECT_EQ(control<ClickLabel>(form, "imgLogo")->cursor().shape(),
+                  l.opens ? Qt::PointingHandCursor : Qt::ArrowCursor)
+            << what;
+        click(control<ClickLabel>(form, "imgLogo"));
+        EXPECT_EQ(f.platform.opened, l.opens ? QStringList{l.link} : QStringList()) << what;
+    }
+
+    // A real picture on this machine, which a fetch of a file address would show.
+    for (const QString &address : {QStringLiteral("file://{dir}local.jpg"), QStringLiteral("{dir}local.jpg"),
+                                   QStringLiteral("smb://127.0.0.1/ad/banner.jpg")}) {
+        Fixture f;
+        QFile local(f.db.dir() + QStringLiteral("local.jpg"));
+        ASSERT_TRUE(local.open(QIODevice::WriteOnly) && local.write(VendorSite::drawBanner()) > 0);
+        local.close();
+        const QString picture = QString(address).replace(QStringLiteral("{dir}"), f.db.dir());
+        f.site.setAds({{picture, QStringLiteral("{root}/ad/customs.html")}});
+        MainWindow form;
+        ASSERT_TRUE(feedsSettled(form));
+        EXPECT_EQ(f.boxes(), QStringList{QStringLiteral("地址“%1”不是 http 或 https 网址，不予获取。").arg(picture)});
+        EXPECT_EQ(f.site.hits(VendorSite::kPicturePath), 0);
+        EXPECT_TRUE(control<ClickLabel>(form, "imgLogo")->pixmap().isNull());
+    }
+
+    Fixture f;
+    f.site.setNews({{QStringLiteral("../../x?y=@evil#z"), QStringLiteral("标题")}});
+    MainWindow form;
+    form.show();
+    ASSERT_TRUE(feedsSettled(form));
+    click(control<ClickLabel>(form, "lbl9"));
+    EXPECT_EQ(f.platform.opened,
+              QStringList{f.site.root() + QStringLiteral("//news/viewNews-..%2F..%2Fx%3Fy%3D%40evil%23z.html")});
 }

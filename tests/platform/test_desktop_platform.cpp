@@ -2,11 +2,15 @@
 // swallowed.
 #include "platform/DesktopPlatform.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -81,6 +85,29 @@ TEST(DesktopBrowser, AFailedOpenIsSaidInAPlainBox) {
         }
     }
     Platform::setApplicationTitle(QString());
+}
+
+// A box's text may carry what others wrote (an address a feed named): it shows as the
+// characters it is, never as markup drawn large or as a picture of a local file.
+TEST(DesktopMessageBox, TheTextIsShownAsWritten) {
+    const QString text = QStringLiteral("地址“<h1>大标题</h1><img　src=/usr/share/pixmaps/debian-logo.png>”无效。");
+    QString shown;
+    int height = 0, lineHeight = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) return;
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        shown = label->text();
+        height = label->heightForWidth(2000); // on one line, however the box wraps it
+        lineHeight = label->fontMetrics().height();
+        box->accept();
+    });
+    poll.start(20);
+    DesktopPlatform().messageBox(nullptr, QStringLiteral("Zendrik查"), text, Platform::Icon::Stop);
+    EXPECT_EQ(shown, text);
+    EXPECT_GT(lineHeight, 0);
+    EXPECT_LT(height, lineHeight * 3 / 2);
 }
 
 } // namespace

@@ -6,10 +6,10 @@
 #include "data/Connection.h"
 #include "data/StoreConfig.h"
 #include "data/Transaction.h"
+#include "feeds/FeedRefresh.h"
 #include "support/PgServer.h"
 #include "support/StoreFixture.h"
 #include "support/UpdateFile.h"
-#include "updates/FeedRefresh.h"
 #include "updates/UpdateImport.h"
 #include "updates/XmlDocument.h"
 

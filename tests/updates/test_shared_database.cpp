@@ -5,8 +5,8 @@
 #include "data/Connection.h"
 #include "data/DatabasePath.h"
 #include "data/Query.h"
+#include "feeds/FeedRefresh.h"
 #include "support/TestDatabase.h"
-#include "updates/FeedRefresh.h"
 #include "updates/UpdateImport.h"
 #include "updates/XmlDocument.h"
 

@@ -3,10 +3,10 @@
 #include "data/AppError.h"
 #include "data/Connection.h"
 #include "data/StoreConfig.h"
+#include "feeds/FeedRefresh.h"
 #include "support/PgServer.h"
 #include "support/StoreFixture.h"
 #include "support/UpdateFile.h"
-#include "updates/FeedRefresh.h"
 #include "updates/XmlDocument.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "data/AppError.h"
-#include "updates/HttpFetch.h"
+#include "feeds/HttpFetch.h"
 #include "vendorsite/VendorSite.h"
 
 #include <QElapsedTimer>
@@ -80,8 +80,16 @@ TEST(HttpFetch, OtherFailuresNameTheirCause) {
         {closed, {}, QStringLiteral("无法获取 %1：Connection refused").arg(closed)},
         {s.at(VendorSite::kPicturePath), small,
          QStringLiteral("%1 的应答超过 100 字节。").arg(s.at(VendorSite::kPicturePath))},
-        {QStringLiteral("not an address"), {}, QStringLiteral("地址“not an address”无效。")},
-        {QStringLiteral("ftp://127.0.0.1/x"), {}, QStringLiteral("地址“ftp://127.0.0.1/x”无效。")},
+        {QStringLiteral("not an address"),
+         {},
+         QStringLiteral("地址“not an address”不是 http 或 https 网址，不予获取。")},
+        {QStringLiteral("file:///etc/passwd"),
+         {},
+         QStringLiteral("地址“file:///etc/passwd”不是 http 或 https 网址，不予获取。")},
+        // An address a feed made up is named up to a bound.
+        {QStringLiteral("ftp://127.0.0.1/") + QString(300, u'x'),
+         {},
+         QStringLiteral("地址“ftp://127.0.0.1/%1…”不是 http 或 https 网址，不予获取。").arg(QString(184, u'x'))},
     };
     for (const Case &c : cases) EXPECT_EQ(errorOf(c.address, c.limits), c.message);
 }

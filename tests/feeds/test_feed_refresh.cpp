@@ -2,8 +2,8 @@
 // server, without a window or a network.
 #include "data/AppError.h"
 #include "data/Connection.h"
+#include "feeds/FeedRefresh.h"
 #include "support/StoreFixture.h"
-#include "updates/FeedRefresh.h"
 #include "updates/XmlDocument.h"
 
 #include <QSqlQuery>

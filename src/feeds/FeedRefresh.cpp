@@ -1,4 +1,4 @@
-#include "updates/FeedRefresh.h"
+#include "feeds/FeedRefresh.h"
 
 #include "data/BoundStatement.h"
 #include "data/Connection.h"

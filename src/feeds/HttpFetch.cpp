@@ -1,6 +1,7 @@
-#include "updates/HttpFetch.h"
+#include "feeds/HttpFetch.h"
 
 #include "data/AppError.h"
+#include "feeds/WebAddress.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -14,13 +15,18 @@ namespace HttpFetch {
 
 namespace {
 QString seconds(int ms) { return QString::number(ms / 1000.0, 'g', 3); }
+// An address as a message names it: one a feed makes up may be of any length.
+QString shown(const QString &address) {
+    constexpr qsizetype kLongest = 200;
+    return address.size() <= kLongest ? address : address.left(kLongest) + QStringLiteral("…");
+}
 } // namespace
 
-QByteArray get(const QString &address, const Limits &limits) {
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() ||
-        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        throw AppError(QStringLiteral("地址“%1”无效。").arg(address));
+QByteArray get(const QString &fullAddress, const Limits &limits) {
+    const QString address = shown(fullAddress);
+    const std::optional<QUrl> web = WebAddress::parse(fullAddress);
+    if (!web) throw AppError(QStringLiteral("地址“%1”不是 http 或 https 网址，不予获取。").arg(address));
+    const QUrl &url = *web;
 
     const int timeoutMs = limits.timeoutMs;
 

@@ -7,6 +7,9 @@
 // (Accept "text/html, */*", the client's User-Agent); redirects are followed only where the caller
 // allows them (feed documents move like any web document; the advertisement picture must not).
 //
+// Only http and https addresses are fetched (WebAddress): a feed may name a file, a share or
+// anything else, and none of them is read.
+//
 // Every failure throws AppError with a message the user can read: no connection, a timeout, an
 // HTTP status other than 2xx (a redirect not allowed included: "HTTP/1.1 302 Found"), a body over the size
 // bound. The call never waits longer than its timeout.

@@ -1,4 +1,4 @@
-#include "updates/JpegDecode.h"
+#include "feeds/JpegDecode.h"
 
 #include "data/AppError.h"
 

@@ -1,5 +1,5 @@
 #include "data/AppError.h"
-#include "updates/JpegDecode.h"
+#include "feeds/JpegDecode.h"
 
 #include "support/Jpeg.h"
 #include <QBuffer>
