@@ -4,6 +4,7 @@
 
 #include "data/AppError.h"
 #include "data/Connection.h"
+#include "data/FileFaults.h"
 #include "data/ServerFaults.h"
 
 #include <QSqlDriver>
@@ -86,5 +87,5 @@ void BoundStatement::fail(const QSqlError &error) {
     if (text.isEmpty()) text = error.text();
     const bool server = connection_.isServer();
     if (connection_.dropIfLost()) throw AppError(ServerFaults::lostMessage(text));
-    throw AppError(server ? ServerFaults::describe(error) : text);
+    throw AppError(server ? ServerFaults::describe(error) : FileFaults::describe(error));
 }

@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "data/Connection.h"
+#include "data/FileFaults.h"
 #include "data/ServerFaults.h"
 #include "data/Store.h"
 
@@ -110,7 +111,7 @@ void Query::fail(const QSqlError &error) {
     if (text.isEmpty()) text = error.text();
     const bool server = connection_ && connection_->isServer();
     if (connection_ && connection_->dropIfLost()) throw AppError(ServerFaults::lostMessage(text));
-    throw AppError(server ? ServerFaults::describe(error) : text);
+    throw AppError(server ? ServerFaults::describe(error) : FileFaults::describe(error));
 }
 
 QSqlQuery Query::run(bool forwardOnly) {

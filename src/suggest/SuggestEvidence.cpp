@@ -3,6 +3,7 @@
 #include "data/AppError.h"
 #include "data/BoundStatement.h"
 #include "data/Connection.h"
+#include "data/FileFaults.h"
 #include "data/Schema.h"
 #include "data/Statement.h"
 #include "suggest/SuggestText.h"
@@ -17,7 +18,7 @@ namespace SuggestEvidence {
 
 namespace {
 
-[[noreturn]] void fail(sqlite3 *db) { throw AppError(QString::fromUtf8(sqlite3_errmsg(db))); }
+[[noreturn]] void fail(sqlite3 *db) { throw AppError(FileFaults::describe(db)); }
 
 void exec(sqlite3 *db, const QString &sql) {
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(db);

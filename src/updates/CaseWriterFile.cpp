@@ -4,6 +4,7 @@
 #include "data/AppError.h"
 #include "data/CaseOrder.h"
 #include "data/Connection.h"
+#include "data/FileFaults.h"
 #include "data/SearchIndex.h"
 #include "updates/CaseWriter.h"
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-[[noreturn]] void fail(sqlite3 *db) { throw AppError(QString::fromUtf8(sqlite3_errmsg(db))); }
+[[noreturn]] void fail(sqlite3 *db) { throw AppError(FileFaults::describe(db)); }
 
 // One statement of the engine, finalized when it goes out of scope.
 class Statement {
