@@ -28,9 +28,10 @@ inline QString cannotOpenFile(const QString &path, const QString &reason) {
     return QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason);
 }
 // The default error report appends a full stop when the text does not end in one or in a
-// character that sorts before it.
+// character that sorts before it. A Chinese sentence's own end (。！？) is one already.
 inline QString withFullStop(const QString &text) {
     if (text.isEmpty() || text.back().unicode() <= u'.') return text;
+    if (text.back() == u'。' || text.back() == u'！' || text.back() == u'？') return text;
     return text + u'.';
 }
 } // namespace Messages

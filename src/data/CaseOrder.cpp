@@ -1,6 +1,7 @@
 #include "data/CaseOrder.h"
 
 #include "data/AppError.h"
+#include "data/FileFaults.h"
 #include "data/Schema.h"
 #include "data/SearchIndex.h"
 #include "data/Statement.h"
@@ -16,8 +17,8 @@ const QString kSorting = QStringLiteral("case_hs_sorting");
 
 void exec(sqlite3 *db, const QString &sql) {
     char *error = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
+    if (const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error); rc != SQLITE_OK) {
+        const QString message = FileFaults::describe(rc, QString::fromUtf8(error ? error : sqlite3_errmsg(db)));
         sqlite3_free(error);
         throw AppError(message);
     }
@@ -28,14 +29,15 @@ QStringList column(sqlite3 *db, const Statement &sql) {
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.text.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK ||
         Statements::bind(stmt, sql.values) != SQLITE_OK) {
+        const QString message = FileFaults::describe(db);
         sqlite3_finalize(stmt);
-        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw AppError(message);
     }
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+    if (rc != SQLITE_DONE) throw AppError(FileFaults::describe(db));
     return values;
 }
 

@@ -6,6 +6,7 @@
 #include "data/CaseWriter.h"
 #include "data/FileEngine.h"
 #include "data/FileEvidence.h"
+#include "data/FileFaults.h"
 #include "data/SearchIndex.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 
 namespace {
 
-[[noreturn]] void fail(sqlite3 *db) { throw AppError(QString::fromUtf8(sqlite3_errmsg(db))); }
+[[noreturn]] void fail(sqlite3 *db) { throw AppError(FileFaults::describe(db)); }
 
 // One statement of the engine, finalized when it goes out of scope.
 class Statement {

@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "data/CaseWriter.h"
+#include "data/FileFaults.h"
 #include "data/RowStream.h"
 #include "data/SqliteResultEngine.h"
 #include "data/Transaction.h"
@@ -51,16 +52,14 @@ sqlite3 *FileEngine::handle() {
     return h;
 }
 
-QString FileEngine::describe(const QSqlError &error) const {
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
+QString FileEngine::describe(const QSqlError &error) const { return FileFaults::describe(error); }
 
 void FileEngine::failHere() {
     sqlite3 *h = handle();
     const int code = sqlite3_extended_errcode(h) & 0xff;
     const QString reason = QString::fromUtf8(sqlite3_errmsg(h));
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) throw AppError(Transactions::inUseMessage(reason));
-    throw AppError(reason);
+    throw AppError(FileFaults::describe(h));
 }
 
 void FileEngine::begin() {

@@ -1,6 +1,7 @@
 #include "data/FileEvidence.h"
 
 #include "data/AppError.h"
+#include "data/FileFaults.h"
 
 #include <QList>
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace FileEvidence {
 
 namespace {
 
-[[noreturn]] void fail(sqlite3 *db) { throw AppError(QString::fromUtf8(sqlite3_errmsg(db))); }
+[[noreturn]] void fail(sqlite3 *db) { throw AppError(FileFaults::describe(db)); }
 
 constexpr char kTable[] = "suggest_evidence";
 

@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "data/CharTokenizer.h"
+#include "data/FileFaults.h"
 #include "data/OrderedMatches.h"
 #include "data/Statement.h"
 
@@ -17,7 +18,7 @@ const QString kSuffix = QStringLiteral("_name_index");
 
 QString insertTrigger(const QString &table) { return indexTable(table) + QLatin1String("_insert"); }
 
-[[noreturn]] void fail(sqlite3 *db) { throw AppError(QString::fromUtf8(sqlite3_errmsg(db))); }
+[[noreturn]] void fail(sqlite3 *db) { throw AppError(FileFaults::describe(db)); }
 
 void exec(sqlite3 *db, const QString &sql) {
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(db);

@@ -1,6 +1,7 @@
 #include "data/ServerResultEngine.h"
 
 #include "data/AppError.h"
+#include "data/ServerFaults.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -99,10 +100,10 @@ ServerResultEngine::~ServerResultEngine() { ServerResultEngine::close(); }
 
 QSqlDatabase ServerResultEngine::database() const { return QSqlDatabase::database(name_, false); }
 
-void ServerResultEngine::fail(const QSqlQuery &query, const QString &statement) const {
-    QString text = query.lastError().databaseText();
-    if (text.isEmpty()) text = query.lastError().text();
-    throw AppError(QStringLiteral("%1 (%2)").arg(text, statement));
+// The server's refusal in the user's words (a lock not had within lock_timeout among them); the
+// statement's text is no news to a user.
+void ServerResultEngine::fail(const QSqlQuery &query, const QString &) const {
+    throw AppError(ServerFaults::describe(query.lastError()));
 }
 
 void ServerResultEngine::open() {
@@ -139,15 +140,18 @@ std::unique_ptr<RowSource> ServerResultEngine::rows(const Statement &statement) 
     if (!conn_) throw AppError(QStringLiteral("no server connection (%1)").arg(statement.text));
     // The driver cannot prepare a cursor's declaration: the values go as parameters of their own.
     const std::vector<Statements::ServerValue> values = Statements::serverValues(statement.values);
-    QString error;
+    QSqlError error;
     const bool ok = stop_.run([&] {
         PGresult *result = Statements::execOnServer(conn_, declare, values);
         const bool declared = PQresultStatus(result) == PGRES_COMMAND_OK;
-        error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        if (!declared)
+            error =
+                QSqlError(QString(), QString::fromUtf8(PQresultErrorMessage(result)).trimmed(),
+                          QSqlError::StatementError, QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
         PQclear(result);
         return declared;
     });
-    if (!ok) throw AppError(QStringLiteral("%1 (%2)").arg(error, statement.text));
+    if (!ok) throw AppError(ServerFaults::describe(error));
     return std::make_unique<CursorRows>(database(), cursor, stop_);
 }
 

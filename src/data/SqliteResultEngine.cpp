@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "data/Dialect.h"
+#include "data/FileFaults.h"
 #include "data/PlainCodeFunction.h"
 
 #include <sqlite3.h>
@@ -18,7 +19,7 @@ public:
         const QByteArray text = statement.text.toUtf8();
         if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK ||
             Statements::bind(stmt_, statement.values) != SQLITE_OK) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+            const QString message = FileFaults::describe(db);
             sqlite3_finalize(stmt_);
             throw AppError(message);
         }
@@ -67,12 +68,11 @@ void SqliteResultEngine::open() {
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(address.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     db_ = db;
-    if (rc != SQLITE_OK) throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+    if (rc != SQLITE_OK) throw AppError(FileFaults::describe(db));
     sqlite3_busy_timeout(db, 5000);
     Dialect::install(db);
     PlainCodeFunction::install(db);
-    if (sqlite3_exec(db, kSetup, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+    if (sqlite3_exec(db, kSetup, nullptr, nullptr, nullptr) != SQLITE_OK) throw AppError(FileFaults::describe(db));
 }
 
 qint64 SqliteResultEngine::count(const Statement &statement) {
@@ -82,7 +82,7 @@ qint64 SqliteResultEngine::count(const Statement &statement) {
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr) == SQLITE_OK &&
         Statements::bind(stmt, statement.values) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
         n = sqlite3_column_int64(stmt, 0);
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    const QString message = FileFaults::describe(db_);
     sqlite3_finalize(stmt);
     if (n < 0) throw AppError(message);
     return n;

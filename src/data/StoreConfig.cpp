@@ -69,8 +69,11 @@ QString Server::connectOptions() const {
     // fragment's count often misses. A backslash in a string literal is a plain character, as the
     // program writes its literals, even where the server or the database is set to read it as an
     // escape (values are bound in any case).
-    options << QStringLiteral(
-        "options='-c jit=off -c max_parallel_workers_per_gather=0 -c standard_conforming_strings=on'");
+    // A statement waiting for a lock another program holds (a table locked for maintenance) waits
+    // lock_timeout at most, reads as well as writes, and then fails with the server's code for it.
+    options << QStringLiteral("options='-c jit=off -c max_parallel_workers_per_gather=0 "
+                              "-c standard_conforming_strings=on -c lock_timeout=%1s'")
+                   .arg(lockTimeout);
     return options.join(u';');
 }
 

@@ -16,7 +16,8 @@
 // and database, service=NAME names an entry of the user's ~/.pg_service.conf.
 // connect_timeout=SECONDS (1 to 3600, 5 by default) bounds how long an unreachable server keeps
 // the program waiting. lock_timeout=SECONDS (1 to 86400, 30 by default) bounds how long a write
-// (an import, a feed refresh) waits while another desk writes; past it the write stops with a
+// (an import, a feed refresh) waits while another desk writes, and how long any statement, a
+// search too, waits for a table another program keeps locked; past it the statement stops with a
 // message and changes nothing.
 //
 // The file is read strictly, so that a mistyped name does not quietly leave a default in force:

@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "data/Connection.h"
+#include "data/FileFaults.h"
 #include "data/StoreEngine.h"
 
 #include <sqlite3.h>
@@ -11,7 +12,7 @@ namespace {
     const int code = sqlite3_extended_errcode(db) & 0xff;
     const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) throw AppError(Transactions::inUseMessage(reason));
-    throw AppError(reason);
+    throw AppError(FileFaults::describe(db));
 }
 } // namespace
 

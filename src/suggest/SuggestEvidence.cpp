@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "data/FileEvidence.h"
+#include "data/FileFaults.h"
 #include "data/Schema.h"
 #include "suggest/SuggestText.h"
 
@@ -11,7 +12,7 @@ namespace SuggestEvidence {
 
 namespace {
 
-[[noreturn]] void fail(sqlite3 *db) { throw AppError(QString::fromUtf8(sqlite3_errmsg(db))); }
+[[noreturn]] void fail(sqlite3 *db) { throw AppError(FileFaults::describe(db)); }
 
 void exec(sqlite3 *db, const QString &sql) {
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(db);

@@ -29,14 +29,12 @@ void appendValueOf(const xmlNode *textElement, QByteArray &out, Apostrophes apos
     else table.appendGbk(out, content, [](char c) { return c == ' '; });
 }
 
-void flattenInto(const xmlNode *node, QByteArray &out, Apostrophes apostrophes) {
+// Calls onValue with each text element below node, in document order: grouping elements are
+// transparent, so their values simply continue the sequence.
+template <typename OnValue> void forEachTextElement(const xmlNode *node, const OnValue &onValue) {
     for (const xmlNode *child = node->children; child; child = child->next) {
-        if (isTextElement(child)) {
-            out += kDelimiter;
-            appendValueOf(child, out, apostrophes);
-        } else if (hasChildren(child)) {
-            flattenInto(child, out, apostrophes);
-        }
+        if (isTextElement(child)) onValue(child);
+        else if (hasChildren(child)) forEachTextElement(child, onValue);
     }
 }
 
@@ -98,9 +96,28 @@ QByteArray FlattenNode(const xmlNode *node, Apostrophes apostrophes) {
     QByteArray out;
     if (node && hasChildren(node)) {
         out.reserve(256); // a typical record at once, not a few growths of it
-        flattenInto(node, out, apostrophes);
+        forEachTextElement(node, [&](const xmlNode *textElement) {
+            out += kDelimiter;
+            appendValueOf(textElement, out, apostrophes);
+        });
     }
     return out;
+}
+
+FieldList RecordFields(const xmlNode *node, Apostrophes apostrophes) {
+    QList<QByteArray> fields;
+    if (node && hasChildren(node)) {
+        forEachTextElement(node, [&](const xmlNode *textElement) {
+            QByteArray value;
+            appendValueOf(textElement, value, apostrophes);
+            // Bytes 1 to 32 are whole characters in GBK (second bytes lie at 0x40 and above).
+            qsizetype from = 0, to = value.size();
+            while (from < to && isControlOrSpace(value.at(from))) ++from;
+            while (to > from && isControlOrSpace(value.at(to - 1))) --to;
+            fields.append(value.mid(from, to - from));
+        });
+    }
+    return FieldList(std::move(fields));
 }
 
 const QByteArray &FieldList::at(qsizetype index) const {

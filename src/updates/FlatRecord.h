@@ -35,6 +35,12 @@ private:
     QList<QByteArray> fields_;
 };
 
+// The fields of one record read value by value: each text element's value (as FlattenNode
+// takes it) is one field, with characters of codes 1 to 32 around it dropped as the split drops
+// them. A backtick, a double quote or a line break inside a value stays in it and never moves
+// another value to a different field.
+FieldList RecordFields(const xmlNode *node, Apostrophes apostrophes = Apostrophes::Drop);
+
 // Splits a flattened record at its backticks after dropping the leading one. A field that
 // starts with a double quote runs to the closing quote (a doubled quote stands for one); runs
 // of characters with codes 1 to 32 separate fields too. The scan steps over whole GBK

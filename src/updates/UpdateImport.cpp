@@ -12,6 +12,8 @@
 #include "updates/FlatRecord.h"
 #include "updates/XmlDocument.h"
 
+#include <QDate>
+
 namespace UpdateImport {
 
 namespace {
@@ -24,13 +26,48 @@ QByteArray leftChars(const QByteArray &text, int n) {
     return text.left(pos);
 }
 
+// What each field of a record holds, for a message about a record short of one.
+constexpr const char *kFieldNames[] = {"商品编码", "品名", "规格", "日期", "来源"};
+
+// The line a record starts on, for messages about it.
+long lineOf(const xmlNode *record) { return xmlGetLineNo(record); }
+
 // A record's field; a record short of it is the file's fault.
-const QByteArray &field(const FieldList &fields, qsizetype index) {
-    try {
-        return fields.at(index);
-    } catch (const AppError &e) {
-        throw BadFile(e.message());
-    }
+const QByteArray &field(const FieldList &fields, qsizetype index, const xmlNode *record) {
+    if (index < fields.count()) return fields.at(index);
+    if (fields.count() == 0)
+        throw BadFile(QStringLiteral("更新文件第 %1 行不是案例记录（其中没有任何值）。").arg(lineOf(record)));
+    throw BadFile(QStringLiteral("更新文件第 %1 行的记录缺少“%2”（每条记录应依次有商品编码、品名、规格、日期和来源）。")
+                      .arg(lineOf(record))
+                      .arg(QString::fromUtf8(kFieldNames[index])));
+}
+
+// A real calendar date written YYYY-MM-DD: dates are compared as text, so one written otherwise,
+// or an impossible one, would sort before or after every real date and decide which records of
+// every later file count as new.
+bool isCalendarDate(const QByteArray &date) {
+    if (date.size() != 10 || date.at(4) != '-' || date.at(7) != '-') return false;
+    const auto number = [&](int from, int length) {
+        int n = 0;
+        for (int i = from; i < from + length; ++i) {
+            if (date.at(i) < '0' || date.at(i) > '9') return -1;
+            n = n * 10 + (date.at(i) - '0');
+        }
+        return n;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    return year > 0 && month > 0 && day > 0 && QDate::isValid(year, month, day);
+}
+
+// The record's date: the first ten characters of its fourth field, which must be a real date.
+QByteArray dateOf(const FieldList &fields, const xmlNode *record) {
+    const QByteArray &text = field(fields, 3, record);
+    const QByteArray date = leftChars(text, 10);
+    if (!isCalendarDate(date))
+        throw BadFile(QStringLiteral("更新文件第 %1 行的记录日期“%2”不是有效的日期（应为 YYYY-MM-DD，如 2024-03-01）。")
+                          .arg(lineOf(record))
+                          .arg(Gbk::decode(leftChars(text, 40))));
+    return date;
 }
 
 XmlDocument readFile(const QString &filePath) {
@@ -73,14 +110,15 @@ Outcome run(Connection &connection, const QString &filePath, const Progress &pro
     SuggestEvidence::Counts evidence;
     int done = 0;
     for (const xmlNode *child = doc.root()->children; child; child = child->next) {
-        const FieldList fields = SplitFlatRecord(FlattenNode(child));
-        const QByteArray code = ScrambleCode(field(fields, 0));
-        const QByteArray a = withoutApostrophes(field(fields, 1));
-        const QByteArray b = withoutApostrophes(field(fields, 2));
-        const QByteArray date = leftChars(field(fields, 3), 10);
+        // Value by value, so a quote or a backtick inside a name never moves the date.
+        const FieldList fields = RecordFields(child);
+        const QByteArray code = ScrambleCode(field(fields, 0, child));
+        const QByteArray a = withoutApostrophes(field(fields, 1, child));
+        const QByteArray b = withoutApostrophes(field(fields, 2, child));
+        const QByteArray date = dateOf(fields, child);
         if (!newest || *newest < date) {
             const QByteArray name = gbk.toUtf8(a);
-            cases->append(id, name, code, gbk.toUtf8(b), gbk.toUtf8(date), gbk.toUtf8(field(fields, 4)));
+            cases->append(id, name, code, gbk.toUtf8(b), gbk.toUtf8(date), gbk.toUtf8(field(fields, 4, child)));
             evidence.addCase(QString::fromUtf8(name), QString::fromLatin1(code));
             ++id;
             ++outcome.imported;

@@ -12,13 +12,14 @@ class Connection;
 // one write transaction, so a failure part-way leaves the table as it was (a second run would
 // otherwise skip every record older than those already in and lose them).
 //
-// Failures throw AppError with the text the user sees: the parser's message for a file that
-// cannot be read, "List index out of bounds (n)" for a short record, the engine's message for a
-// statement the table does not fit.
+// Failures throw AppError with the text the user sees: why a file cannot be read or is not
+// well-formed, with its line; a record short of a field or whose date is not a real YYYY-MM-DD
+// date, with its line; what the store refused.
 namespace UpdateImport {
 
-// The file itself is at fault (it cannot be read, is not well-formed XML or holds a record short
-// of a field): nothing of it was written, and another file may still go in. The store's
+// The file itself is at fault (it cannot be read, is not well-formed XML, holds a record short of
+// a field or with a date that is no date): nothing of it was written, and another file may still
+// go in. The store's
 // failures are plain AppError.
 struct BadFile : AppError {
     using AppError::AppError;

@@ -344,7 +344,10 @@ TEST(Detail, ALoadFailureIsShownAndTheClickStillOpensTheDetailView) {
         ASSERT_EQ(w.platform.boxes.size(), 1);
         EXPECT_EQ(w.platform.boxes[0].caption, Platform::applicationTitle());
         EXPECT_EQ(w.platform.boxes[0].icon, Platform::Icon::Stop);
-        EXPECT_EQ(w.platform.boxes[0].text, QStringLiteral("no such table: %1").arg(QLatin1String(c.dropped)));
+        EXPECT_EQ(w.platform.boxes[0].text,
+                  QStringLiteral("数据库未能执行本次操作（数据库文件的表可能与本程序不符）；本次操作未完成。\n"
+                                 "no such table: %1")
+                      .arg(QLatin1String(c.dropped)));
         expectState(f, View::Detail, true, "detail despite the failure");
         EXPECT_EQ(column(control<DataGrid>(f, "dbgrd4"), QStringLiteral("hs_code")),
                   c.tariffRowShown ? QStringList{QStringLiteral("87654321")} : QStringList());
@@ -367,7 +370,9 @@ TEST(Detail, ASpecialRateViewThatFailsReportsItselfAndIsStillShown) {
     w.click(control<DataGrid>(f, "dbgrd1"), QStringLiteral("hs_code"), QStringLiteral("01012100"), QStringLiteral("b"));
     ASSERT_EQ(w.platform.boxes.size(), 1);
     EXPECT_EQ(w.platform.boxes[0].caption, QStringLiteral("Zendrik查"));
-    EXPECT_EQ(w.platform.boxes[0].text, QStringLiteral("no such table: hs_dm_tax."));
+    EXPECT_EQ(w.platform.boxes[0].text,
+              QStringLiteral("数据库未能执行本次操作（数据库文件的表可能与本程序不符）；本次操作未完成。\n"
+                             "no such table: hs_dm_tax."));
     expectState(f, View::SpecialRates, true, "special rates after the report");
     const QList<SpecialRatesView *> views =
         control<QFrame>(f, "pnl3")->findChildren<SpecialRatesView *>(Qt::FindDirectChildrenOnly);

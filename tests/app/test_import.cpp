@@ -123,12 +123,12 @@ TEST_F(Importing, InsertsRecordsLaterThanTheNewestDateWithConsecutiveIds) {
 
     EXPECT_EQ(rows(), (QStringList{
                           seedRow(),
-                          "8|Tomslaptop|" + scrambled("84713010") + "|abc|2011-5-1|2011-5-1|0|海关总署",
+                          "8|Tomslaptop|" + scrambled("84713010") + "|abc|2011-05-04|2011-05-04|0|海关总署",
                           "9|不锈钢管|" + scrambled("7208") + "|规格|2011-06-01|2011-06-01|0|src",
                           "10|不锈钢管|" + scrambled("7208") + "|规格|2011-06-01|2011-06-01|0|src",
-                          "11|short|" + scrambled("9999") + "|s|2012|2012|0|extra",
+                          "11|short|" + scrambled("9999") + "|s|2012-01-01|2012-01-01|0|extra`field",
                       }));
-    EXPECT_EQ(dateLabel.text(), QStringLiteral("数据更新时间:2012"));
+    EXPECT_EQ(dateLabel.text(), QStringLiteral("数据更新时间:2012-01-01"));
     EXPECT_GE(dateLabel.width(), dateLabel.sizeHint().width()) << "the whole date shows";
     ASSERT_EQ(platform.boxes.size(), 1);
     EXPECT_EQ(platform.boxes[0].text,
@@ -146,7 +146,7 @@ TEST_F(Importing, InsertsRecordsLaterThanTheNewestDateWithConsecutiveIds) {
     dateLabel.setText(QStringLiteral("changed"));
     importClick();
     EXPECT_EQ(rows().size(), 5);
-    EXPECT_EQ(dateLabel.text(), QStringLiteral("数据更新时间:2012"));
+    EXPECT_EQ(dateLabel.text(), QStringLiteral("数据更新时间:2012-01-01"));
     ASSERT_EQ(platform.boxes.size(), 2);
     EXPECT_TRUE(platform.boxes[1].text.startsWith(
         QStringLiteral("导入成功!\n读取 %1 条记录：导入 0 条，").arg(std::size(kMixedRecords))));
@@ -254,24 +254,28 @@ TEST_F(Importing, ATypedOrPastedPathIsTheFileImported) {
     EXPECT_EQ(platform.boxes.last().text, QStringLiteral("更新文件格式不对！"));
 }
 
-// Every failure is reported and leaves the table exactly as it was, however far the import got.
+// Every failure is reported in the user's words and leaves the table exactly as it was, however far
+// the import got.
 TEST_F(Importing, AFailedImportWritesNothing) {
     const Rec newer{"8471", "n", "s", "2020-01-01", "x"};
+    const QString path = files.filePath(QStringLiteral("update.xml"));
     struct Case {
         const char *what;
         std::function<void(TestDatabase &)> prepare;
         QString body;
-        QString message; // as shown: a full stop is added after a character above it; empty: compare the
-                         // first line only
-        QString firstLine = {};
+        QString message; // as shown
     } cases[] = {
         {"record with three fields after a good one", nullptr,
-         recordXml(newer) + "<case><code>1</code><name>n</name><spec>s</spec></case>", "List index out of bounds (3)"},
+         recordXml(newer) + "<case><code>1</code><name>n</name><spec>s</spec></case>",
+         "更新文件第 4 行的记录缺少“日期”（每条记录应依次有商品编码、品名、规格、日期和来源）。"},
         {"newer record without a fifth field", nullptr,
          recordXml(newer) + "<case><code>1</code><name>n</name><spec>s</spec><date>2021-01-01</date></case>",
-         "List index out of bounds (4)"},
-        {"comment among the records", nullptr, recordXml(newer) + "<!-- stray -->", "List index out of bounds (0)"},
-        {"empty record", nullptr, recordXml(newer) + "<case/>", "List index out of bounds (0)"},
+         "更新文件第 4 行的记录缺少“来源”（每条记录应依次有商品编码、品名、规格、日期和来源）。"},
+        {"comment among the records", nullptr, recordXml(newer) + "<!-- stray -->",
+         "更新文件第 4 行不是案例记录（其中没有任何值）。"},
+        {"empty record", nullptr, recordXml(newer) + "<case/>", "更新文件第 4 行不是案例记录（其中没有任何值）。"},
+        {"date that is no date", nullptr, recordXml(newer) + recordXml({"8471", "n", "s", "2026-13-45", "x"}),
+         "更新文件第 4 行的记录日期“2026-13-45”不是有效的日期（应为 YYYY-MM-DD，如 2024-03-01）。"},
         {"statement the table does not fit",
          [](TestDatabase &d) {
              d.exec({"drop table case_hs",
@@ -279,9 +283,13 @@ TEST_F(Importing, AFailedImportWritesNothing) {
                      "update_date text, input_date text, state integer)",
                      "insert into case_hs values (7,'a','b','c','2011-05-03','2011-05-03',0)"});
          },
-         recordXml(newer), "table case_hs has 7 columns but 8 values were supplied."},
-        {"malformed file", nullptr, recordXml(newer) + "<case><code>1</code></wrong>\n", "",
-         "Opening and ending tag mismatch: case line 4 and wrong"},
+         recordXml(newer),
+         "数据库未能执行本次操作（数据库文件的表可能与本程序不符）；本次操作未完成。\n"
+         "table case_hs has 7 columns but 8 values were supplied."},
+        {"malformed file", nullptr, recordXml(newer) + "<case><code>1</code></wrong>\n",
+         "XML 文档“" + path +
+             "”第 4 行有错误：开始标签与结束标签不一致。\n<case><code>1</code></wrong>\n"
+             "解析器的说明：Opening and ending tag mismatch: case line 4 and wrong."},
     };
     for (const Case &c : cases) {
         if (c.prepare) c.prepare(db);
@@ -294,15 +302,7 @@ TEST_F(Importing, AFailedImportWritesNothing) {
         ASSERT_EQ(platform.boxes.size(), 1) << c.what;
         const RecordingPlatform::Box &box = platform.boxes[0];
         EXPECT_EQ(box.icon, Platform::Icon::Stop) << c.what;
-        if (!c.message.isEmpty()) {
-            EXPECT_EQ(box.text, c.message) << c.what << ": " << box.text.toStdString();
-        } else {
-            const QStringList parts = box.text.split(u'\n');
-            ASSERT_EQ(parts.size(), 3) << box.text.toStdString();
-            EXPECT_EQ(parts[0], c.firstLine);
-            EXPECT_EQ(parts[1], QStringLiteral("Line: 4"));
-            EXPECT_EQ(parts[2], QStringLiteral("<case><code>1</code></wrong>."));
-        }
+        EXPECT_EQ(box.text, c.message) << c.what << ": " << box.text.toStdString();
         EXPECT_EQ(rows(), before) << c.what;
         EXPECT_EQ(dateLabel.text(), QStringLiteral("old")) << c.what;
         EXPECT_FALSE(control<QLineEdit>(window, "edtFile")->text().isEmpty()) << c.what;
@@ -455,7 +455,7 @@ TEST(ImportWindowOnServer, ImportsIntoTheConfiguredServer) {
     QTest::mouseClick(control<PictureButton>(window, "img2"), Qt::LeftButton);
     ASSERT_EQ(platform.boxes.size(), 1);
     EXPECT_EQ(platform.boxes[0].text.section(u'\n', 0, 0), QStringLiteral("导入成功!"));
-    EXPECT_EQ(shownDate, QStringLiteral("2012"));
+    EXPECT_EQ(shownDate, QStringLiteral("2012-01-01"));
     EXPECT_FALSE(window.holdsDatabaseOpen());
 
     Connection reader(QStringLiteral("server-reader"));
@@ -476,7 +476,7 @@ TEST(ImportWindowOnServer, ImportsIntoTheConfiguredServer) {
                                        "2011-05-03|0|x")
                             .arg(scrambled("01012100")),
                         "8|Tomslaptop|" + scrambled("84713010") +
-                            "|abc|2011-5-1|2011-5-1|0|"
+                            "|abc|2011-05-04|2011-05-04|0|"
                             "海关总署",
                         "9|不锈钢管|" + scrambled("7208") +
                             "|规格|2011-06-01|2011-06-01|0|"
@@ -484,7 +484,7 @@ TEST(ImportWindowOnServer, ImportsIntoTheConfiguredServer) {
                         "10|不锈钢管|" + scrambled("7208") +
                             "|规格|2011-06-01|2011-06-01|0|"
                             "src",
-                        "11|short|" + scrambled("9999") + "|s|2012|2012|0|extra",
+                        "11|short|" + scrambled("9999") + "|s|2012-01-01|2012-01-01|0|extra`field",
                     }));
 }
 

@@ -20,12 +20,12 @@ inline QString recordXml(const Rec &r) {
 
 // Records against a table whose newest update date is 2011-05-03: four of them are newer.
 inline const QList<Rec> kMixedRecords{
-    {"84713010", "Tom's  laptop", "a b'c", "2011-5-1", "海关 总署"}, // ordinal: later than 2011-05-03
+    {"84713010", "Tom's  laptop", "a b'c", "2011-05-04", "海关 总署"}, // later than 2011-05-03
     {"84713020", "equal", "s", "2011-05-03 10:00", "src"}, // first ten characters equal: skipped
     {"84713030", "older", "s", "2011-05-02", "src"}, // older: skipped
     {"7208", "不锈钢 管", "规格", "2011-06-01", "src"},
     {"7208", "不锈钢 管", "规格", "2011-06-01", "src"}, // repeats are inserted too
-    {"9999", "short", "s", "2012", "extra`field"}, // a short date is used whole
+    {"9999", "short", "s", "2012-01-01", "extra`field"}, // a backtick stays in its value
 };
 
 // The case whose update date, 2011-05-03, the records above are measured against.

@@ -90,7 +90,8 @@ TEST_P(CliImport, EachFileInTurnWithItsCounts) {
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, QString());
     EXPECT_EQ(r.out,
-              first + QStringLiteral("：读取 6 条，导入 4 条，跳过 2 条（不晚于已有的最新日期）；最新日期 2012\n") +
+              first +
+                  QStringLiteral("：读取 6 条，导入 4 条，跳过 2 条（不晚于已有的最新日期）；最新日期 2012-01-01\n") +
                   second +
                   QStringLiteral("：读取 2 条，导入 1 条，跳过 1 条（不晚于已有的最新日期）；最新日期 2013-01-01\n"));
     static const QRegularExpression counts(QStringLiteral("读取 (\\d+) 条，导入 (\\d+) 条，跳过 (\\d+) 条"));
@@ -100,7 +101,7 @@ TEST_P(CliImport, EachFileInTurnWithItsCounts) {
     }
     const QStringList all = rows();
     ASSERT_EQ(all.size(), 1 + 4 + 1);
-    EXPECT_EQ(all[1], "8|Tomslaptop|" + scrambled("84713010") + "|abc|2011-5-1|2011-5-1|0|海关总署");
+    EXPECT_EQ(all[1], "8|Tomslaptop|" + scrambled("84713010") + "|abc|2011-05-04|2011-05-04|0|海关总署");
     EXPECT_EQ(all[5], "12|OBrien\\的电脑|" + scrambled("8471") + "|a\\b|2013-01-01|2013-01-01|0|源\\");
 
     // Again: nothing is newer.
@@ -116,20 +117,25 @@ TEST_P(CliImport, ARefusedFileStopsTheRunAndWritesNothingOfItself) {
     const QString good = writeRecords(QStringLiteral("a.xml"), {{"0101", "好的", "s", "2020-01-01", "x"}});
     const QString later = writeRecords(QStringLiteral("c.xml"), {{"0103", "后来的", "s", "2020-03-01", "x"}});
     const QString newer = recordXml({"0102", "坏文件中的", "s", "2020-02-01", "x"});
+    const QString bad = files.filePath(QStringLiteral("b.xml"));
     struct Case {
         const char *what;
         QString body;
-        const char *says;
+        QString says;
     } cases[] = {
-        {"not well-formed", newer + "<case><code>1</code></wrong>\n", "Opening and ending tag mismatch"},
+        {"not well-formed", newer + "<case><code>1</code></wrong>\n",
+         "XML 文档“" + bad +
+             "”第 4 行有错误：开始标签与结束标签不一致。\n<case><code>1</code></wrong>\n解析器的说明："},
         {"a record short of a field", newer + "<case><code>1</code><name>n</name><spec>s</spec></case>",
-         "List index out of bounds (3)"},
-        {"text among the records", newer + "stray text", "List index out of bounds (0)"},
+         "更新文件第 4 行的记录缺少“日期”（每条记录应依次有商品编码、品名、规格、日期和来源）。\n"},
+        {"text among the records", newer + "stray text", "更新文件第 4 行不是案例记录（其中没有任何值）。\n"},
+        {"a date that is no date", newer + recordXml({"0102", "坏日期", "s", "abcd", "x"}),
+         "更新文件第 4 行的记录日期“abcd”不是有效的日期（应为 YYYY-MM-DD，如 2024-03-01）。\n"},
     };
     QStringList before = rows();
     bool first = true;
     for (const Case &c : cases) {
-        const QString bad = writeFile(QStringLiteral("b.xml"), c.body);
+        writeFile(QStringLiteral("b.xml"), c.body);
         const CliRun r = cli({good, bad, later});
         EXPECT_EQ(r.code, 1) << c.what;
         EXPECT_TRUE(r.err.startsWith(bad + QStringLiteral("：无法导入，该文件的记录均未写入：\n") + c.says))

@@ -64,10 +64,10 @@ TEST_P(ImportStores, NewerRecordsGetTheNextIdsAndTheSameValues) {
     EXPECT_EQ(outcome.newestDate, QStringLiteral("2013-01-01"));
     const QStringList expected{
         kSeedRow,
-        "8|Tomslaptop|" + scrambled("84713010") + "|abc|2011-5-1|2011-5-1|0|海关总署",
+        "8|Tomslaptop|" + scrambled("84713010") + "|abc|2011-05-04|2011-05-04|0|海关总署",
         "9|不锈钢管|" + scrambled("7208") + "|规格|2011-06-01|2011-06-01|0|src",
         "10|不锈钢管|" + scrambled("7208") + "|规格|2011-06-01|2011-06-01|0|src",
-        "11|short|" + scrambled("9999") + "|s|2012|2012|0|extra",
+        "11|short|" + scrambled("9999") + "|s|2012-01-01|2012-01-01|0|extra`field",
         "12|反斜杠\\n100%|" + scrambled("8471\\") + "|规\\\"格{,}|2013-01-01|2013-01-01|0|OBrien\\源",
     };
     EXPECT_EQ(rows(), expected);
@@ -112,11 +112,63 @@ TEST_P(ImportStores, ValuesThatLookLikeStatementsOrArrayLiteralsAreStoredAsTheyA
 TEST_P(ImportStores, AnEmptyTableTakesEveryRecordFromIdOne) {
     EXPECT_EQ(UpdateImport::newestDate(connection), std::nullopt);
     const UpdateImport::Outcome outcome = UpdateImport::run(
-        connection, writeRecords({{"0101", "a", "s", "2001-01-01", "x"}, {"0102", "b", "s", "0000", "y"}}));
+        connection, writeRecords({{"0101", "a", "s", "2001-01-01", "x"}, {"0102", "b", "s", "1999-12-31", "y"}}));
     EXPECT_EQ(outcome.imported, 2);
     EXPECT_EQ(outcome.newestDate, QStringLiteral("2001-01-01"));
     EXPECT_EQ(rows(), (QStringList{"1|a|" + scrambled("0101") + "|s|2001-01-01|2001-01-01|0|x",
-                                   "2|b|" + scrambled("0102") + "|s|0000|0000|0|y"}));
+                                   "2|b|" + scrambled("0102") + "|s|1999-12-31|1999-12-31|0|y"}));
+}
+
+// A record whose date is no real YYYY-MM-DD date refuses its whole file with its line: stored,
+// such a date sorts above or below every real one and decides which records of every later file
+// count as new. A later good file still goes in.
+TEST_P(ImportStores, ARecordWithoutARealDateRefusesItsFileAndLaterFilesStillImport) {
+    fixture->exec({kOldCase});
+    const Rec newer{"0101", "好的", "s", "2020-01-01", "x"};
+    const char *hostileDates[] = {"abcd",        "2026-13-45", "9999-99-99",     "2024-02-30",   "0000-01-01",
+                                  "2011-5-1",    "2012",       "２０２４-01-01", "2024年1月1日", "2024/01/01",
+                                  "-2024-01-01", "2024-1a-01", "-001-01-01"};
+    for (const char *date : hostileDates) {
+        const QString message = errorOf(writeRecords({newer, {"8471", "名称", "规格", date, "x"}}));
+        EXPECT_EQ(message,
+                  QStringLiteral("更新文件第 4 行的记录日期“%1”不是有效的日期（应为 YYYY-MM-DD，如 2024-03-01）。")
+                      .arg(QString::fromUtf8(date)))
+            << date;
+        EXPECT_EQ(rows(), QStringList{kSeedRow}) << date;
+    }
+    // An empty date element gives no value, so the source would take the date's place: refused.
+    EXPECT_TRUE(
+        errorOf(writeRecords({{"8471", "名称", "规格", "", "来源"}})).startsWith("更新文件第 3 行的记录日期“来源”"));
+    EXPECT_EQ(rows(), QStringList{kSeedRow});
+
+    const UpdateImport::Outcome later = UpdateImport::run(connection, writeRecords({newer}));
+    EXPECT_EQ(later.imported, 1);
+    EXPECT_EQ(later.newestDate, QStringLiteral("2020-01-01"));
+}
+
+// A value is one field whatever it holds: a double quote at its start, a backtick, a quoted run or a
+// line break inside it never moves the date or any other value. Each is stored as it was written
+// (less apostrophes and spaces, as every value), and the newest date is the records' own.
+TEST_P(ImportStores, QuotesAndBackticksInValuesMoveNoOtherValue) {
+    fixture->exec({kOldCase});
+    const QList<Rec> records{
+        {"0101", "\"引号开头的名称", "规格", "2020-01-01", "x"},
+        {"0102", "名称`带反引号", "规`格", "2020-01-02", "源`"},
+        {"0103", "\"x\"y", "\"未闭合的引号", "2020-01-03", "\"\""},
+        {"0104", "第一行\n第二行", "`", "2020-01-04", "x"},
+    };
+    const UpdateImport::Outcome outcome = UpdateImport::run(connection, writeRecords(records));
+    EXPECT_EQ(outcome.imported, 4);
+    EXPECT_EQ(outcome.newestDate, QStringLiteral("2020-01-04"));
+    EXPECT_EQ(rows(), (QStringList{
+                          kSeedRow,
+                          "8|\"引号开头的名称|" + scrambled("0101") + "|规格|2020-01-01|2020-01-01|0|x",
+                          "9|名称`带反引号|" + scrambled("0102") + "|规`格|2020-01-02|2020-01-02|0|源`",
+                          "10|\"x\"y|" + scrambled("0103") + "|\"未闭合的引号|2020-01-03|2020-01-03|0|\"\"",
+                          "11|第一行\n第二行|" + scrambled("0104") + "|`|2020-01-04|2020-01-04|0|x",
+                      }));
+    // The next month's file is newer than every one of them.
+    EXPECT_EQ(UpdateImport::run(connection, writeRecords({{"0105", "下月", "s", "2020-02-01", "x"}})).imported, 1);
 }
 
 // Enough good records before the fault that some have reached the store: they go too.
@@ -124,8 +176,9 @@ TEST_P(ImportStores, AFailureAfterManyRowsWritesNothingAndTheNextImportWorks) {
     fixture->exec({kOldCase});
     QList<Rec> good;
     for (int i = 0; i < 1200; ++i) good << Rec{QString::number(84710000 + i), "名称", "规格", "2020-01-01", "x"};
-    EXPECT_EQ(errorOf(writeRecords(good, QStringLiteral("<case><code>1</code><name>n</name><spec>s</spec></case>"))),
-              QStringLiteral("List index out of bounds (3)"));
+    EXPECT_EQ(
+        errorOf(writeRecords(good, QStringLiteral("<case><code>1</code><name>n</name><spec>s</spec></case>"))),
+        QStringLiteral("更新文件第 1203 行的记录缺少“日期”（每条记录应依次有商品编码、品名、规格、日期和来源）。"));
     EXPECT_EQ(rows(), QStringList{kSeedRow});
 
     // The same connection goes on: the failed import left no transaction open.
@@ -135,8 +188,8 @@ TEST_P(ImportStores, AFailureAfterManyRowsWritesNothingAndTheNextImportWorks) {
     EXPECT_TRUE(all.last().startsWith(QStringLiteral("1207|名称|"))) << all.last().toStdString();
 }
 
-// A table the positional insert does not fit: the engine's own text (on the server after a line
-// that says the statement failed), nothing written, and on the server no word of a lost
+// A table the positional insert does not fit: a line that says the statement failed, then the
+// engine's own text, nothing written, and on the server no word of a lost
 // connection.
 TEST_P(ImportStores, AStatementTheTableDoesNotFitIsReportedWithTheEnginesText) {
     fixture->exec({QStringLiteral("drop table case_hs"),
@@ -145,7 +198,8 @@ TEST_P(ImportStores, AStatementTheTableDoesNotFitIsReportedWithTheEnginesText) {
                    QStringLiteral("insert into case_hs values (7,'a','b','c','2011-05-03','2011-05-03',0)")});
     const QString message = errorOf(writeRecords({{"8471", "n", "s", "2020-01-01", "x"}}));
     if (GetParam() == StoreKind::File)
-        EXPECT_EQ(message, QStringLiteral("table case_hs has 7 columns but 8 values were supplied"));
+        EXPECT_EQ(message, QStringLiteral("数据库未能执行本次操作（数据库文件的表可能与本程序不符）；本次操作未完成。\n"
+                                          "table case_hs has 7 columns but 8 values were supplied"));
     else
         EXPECT_TRUE(message.startsWith(QStringLiteral("数据库服务器未能执行本次操作")) &&
                     message.contains(QStringLiteral("\nERROR:  INSERT has more expressions than target columns")) &&

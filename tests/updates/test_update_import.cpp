@@ -10,6 +10,8 @@
 #include "support/UpdateFile.h"
 #include "updates/UpdateImport.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -67,13 +70,13 @@ TEST_F(Import, InsertsTheNewerRecordsWithConsecutiveIdsAndCountsWhatHappened) {
     EXPECT_EQ(outcome.read, 6);
     EXPECT_EQ(outcome.imported, 4);
     EXPECT_EQ(outcome.skipped, 2);
-    EXPECT_EQ(outcome.newestDate, QStringLiteral("2012"));
+    EXPECT_EQ(outcome.newestDate, QStringLiteral("2012-01-01"));
     EXPECT_EQ(rows().mid(1),
               (QStringList{
-                  "8|'Tomslaptop'|'" + scrambled("84713010") + "'|'abc'|'2011-5-1'|'2011-5-1'|0|'海关总署'",
+                  "8|'Tomslaptop'|'" + scrambled("84713010") + "'|'abc'|'2011-05-04'|'2011-05-04'|0|'海关总署'",
                   "9|'不锈钢管'|'" + scrambled("7208") + "'|'规格'|'2011-06-01'|'2011-06-01'|0|'src'",
                   "10|'不锈钢管'|'" + scrambled("7208") + "'|'规格'|'2011-06-01'|'2011-06-01'|0|'src'",
-                  "11|'short'|'" + scrambled("9999") + "'|'s'|'2012'|'2012'|0|'extra'",
+                  "11|'short'|'" + scrambled("9999") + "'|'s'|'2012-01-01'|'2012-01-01'|0|'extra`field'",
               }));
 
     // Nothing is newer the second time.
@@ -90,7 +93,7 @@ TEST_F(Import, StoresWhatTheLiteralStatementStored) {
                           "input_date real, state integer, source)";
     db.exec({QStringLiteral("drop table case_hs"), QStringLiteral("create table case_hs ") + QLatin1String(columns),
              QStringLiteral("create table literal ") + QLatin1String(columns)});
-    const QList<Rec> recs{{"0101", "12", "007", "2024-01-02", "3.5"}, {"8471", "名称", "1e3", "20240103", "文本"}};
+    const QList<Rec> recs{{"0101", "12", "007", "2024-01-02", "3.5"}, {"8471", "名称", "1e3", "2024-01-03", "文本"}};
     qint64 id = 1;
     for (const Rec &r : recs) {
         const QString code = ScrambleCode(r.code), date = r.date.left(10);
@@ -120,7 +123,8 @@ TEST_F(Import, AnEmptyTableOrOneWithoutDatesTakesEveryRecord) {
     for (const Case &c : cases) {
         db.exec(QStringLiteral("delete from case_hs"));
         db.exec(c.prepare);
-        const QString path = writeRecords({{"0101", "a", "s", "2001-01-01", "x"}, {"0102", "b", "s", "0000", "y"}});
+        const QString path =
+            writeRecords({{"0101", "a", "s", "2001-01-01", "x"}, {"0102", "b", "s", "1999-12-31", "y"}});
         const UpdateImport::Outcome outcome = UpdateImport::run(connection, path);
         EXPECT_EQ(outcome.imported, 2) << c.what;
         EXPECT_EQ(outcome.newestDate, QStringLiteral("2001-01-01")) << c.what;
@@ -142,13 +146,17 @@ TEST_F(Import, AFailedImportWritesNothing) {
         QString message;
     } cases[] = {
         {"record with three fields after a good one", newer + "<case><code>1</code><name>n</name><spec>s</spec></case>",
-         "List index out of bounds (3)"},
+         "更新文件第 4 行的记录缺少“日期”（每条记录应依次有商品编码、品名、规格、日期和来源）。"},
         {"newer record without a fifth field",
          newer + "<case><code>1</code><name>n</name><spec>s</spec><date>2021-01-01</date></case>",
-         "List index out of bounds (4)"},
-        {"comment among the records", newer + "<!-- stray -->", "List index out of bounds (0)"},
+         "更新文件第 4 行的记录缺少“来源”（每条记录应依次有商品编码、品名、规格、日期和来源）。"},
+        {"record of one field on a later line", newer + "\n\n<case>\n<code>1</code></case>",
+         "更新文件第 6 行的记录缺少“品名”（每条记录应依次有商品编码、品名、规格、日期和来源）。"},
+        {"comment among the records", newer + "<!-- stray -->", "更新文件第 4 行不是案例记录（其中没有任何值）。"},
         {"malformed file", newer + "<case><code>1</code></wrong>\n",
-         "Opening and ending tag mismatch: case line 4 and wrong\nLine: 4\n<case><code>1</code></wrong>"},
+         "XML 文档“" + files.filePath("update.xml") +
+             "”第 4 行有错误：开始标签与结束标签不一致。\n<case><code>1</code></wrong>\n"
+             "解析器的说明：Opening and ending tag mismatch: case line 4 and wrong"},
     };
     db.exec(kOldCase);
     for (const Case &c : cases) {
@@ -161,7 +169,9 @@ TEST_F(Import, AFailedImportWritesNothing) {
              "create table case_hs (id integer, name text, code text, spec text, update_date text, "
              "input_date text, state integer)",
              "insert into case_hs values (7,'a','b','c','2011-05-03','2011-05-03',0)"});
-    EXPECT_EQ(errorOf(writeFile(newer + newer)), "table case_hs has 7 columns but 8 values were supplied");
+    EXPECT_EQ(errorOf(writeFile(newer + newer)),
+              "数据库未能执行本次操作（数据库文件的表可能与本程序不符）；本次操作未完成。\n"
+              "table case_hs has 7 columns but 8 values were supplied");
     EXPECT_EQ(db.scalar("select count(*) from case_hs").toInt(), 1);
 }
 
@@ -197,7 +207,7 @@ TEST_F(Import, TheNameIndexFindsImportedRowsAndKeepsFollowingTheTable) {
 
     // A failed import leaves the index and its triggers as they were.
     EXPECT_EQ(errorOf(writeFile(recordXml({"8471", "新钢", "s", "2020-01-01", "x"}) + "<!-- stray -->")),
-              QStringLiteral("List index out of bounds (0)"));
+              QStringLiteral("更新文件第 4 行不是案例记录（其中没有任何值）。"));
     EXPECT_EQ(found("新钢"), QString());
     EXPECT_EQ(schema(), before);
     indexAgrees();
@@ -287,4 +297,47 @@ TEST(ImportFileName, OnlyNamesEndingInXmlAreUpdateFiles) {
     } cases[] = {{"UPDATE.XML", true},  {"update.xmlx", false}, {"myxml", true},
                  {"update.txt", false}, {"xm", false},          {"", false}};
     for (const Case &c : cases) EXPECT_EQ(UpdateImport::hasXmlEnding(QString::fromUtf8(c.name)), c.accepted) << c.name;
+}
+
+// Only a regular file of a bounded size is read: a huge file, a pipe, a device or a folder is
+// refused at once with what it is, before anything of it is read and before the table is touched.
+TEST_F(Import, WhatIsNoRegularFileOfABoundedSizeIsRefusedBeforeReading) {
+    db.exec(kOldCase);
+    const QString huge = files.filePath(QStringLiteral("huge.xml"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(3) << 30)); // sparse: no disk space taken
+    }
+    const QString fifo = files.filePath(QStringLiteral("pipe.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = files.filePath(QStringLiteral("zero.xml"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString folder = files.filePath(QStringLiteral("folder.xml"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString notRegular = QStringLiteral("”不是普通文件（而是文件夹、管道或设备），不能作为 XML 文档读取。");
+    struct Case {
+        const char *what;
+        QString path;
+        QString message;
+    } cases[] = {
+        {"3 GB file", huge, "文件“" + huge + "”太大（3072 MB），能读取的文件最大为 256 MB。"},
+        {"pipe without a writer", fifo, "“" + fifo + notRegular},
+        {"link to /dev/zero", zero, "“" + zero + notRegular},
+        {"folder", folder, "“" + folder + notRegular},
+        {"missing file", files.filePath(QStringLiteral("absent.xml")),
+         "无法打开文件“" + files.filePath(QStringLiteral("absent.xml")) + "”：文件不存在。"},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            UpdateImport::run(connection, c.path);
+            ADD_FAILURE() << c.what << ": imported";
+        } catch (const UpdateImport::BadFile &e) {
+            EXPECT_EQ(e.message(), c.message) << c.what;
+        }
+        EXPECT_LT(timer.elapsed(), 2000) << c.what;
+        EXPECT_EQ(rows().size(), 1) << c.what;
+    }
 }

@@ -1,7 +1,11 @@
-// Writes the server refuses, told in Chinese by what went wrong, with the server's own text
-// after it: an account that may only read, and a table another program keeps locked.
+// Statements the server refuses, told in Chinese by what went wrong, with the server's own text
+// after it: an account that may only read, and a table another program keeps locked (for writes
+// and for searches alike).
 #include "data/AppError.h"
 #include "data/Connection.h"
+#include "data/Query.h"
+#include "data/ServerResultEngine.h"
+#include "data/Statement.h"
 #include "data/StoreConfig.h"
 #include "feeds/FeedRefresh.h"
 #include "support/PgServer.h"
@@ -9,6 +13,7 @@
 #include "support/UpdateFile.h"
 #include "updates/XmlDocument.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -82,37 +87,91 @@ TEST(WriteFaults, AnAccountThatMayOnlyReadIsToldToAskTheAdministrator) {
     EXPECT_EQ(count(fixture, QStringLiteral("news")), 1);
 }
 
-// Another program holds a lock on the news table longer than the configuration's lock_timeout:
-// the refresh stops with the lock message and leaves the news as they were.
-TEST(WriteFaults, ATableLockedPastTheWaitIsToldAsLocked) {
-    StoreFixture fixture(StoreKind::Server);
-    SKIP_WITHOUT_STORE(fixture);
-    fixture.exec({QStringLiteral("insert into news values ('1','旧')")});
-    QTemporaryDir dir;
-    const QString config = PgServer::writeConfig(dir.path(), fixture.database());
-    QFile file(config);
-    ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write("lock_timeout=1\n");
-    file.close();
-    {
+// Another program keeps a table locked (LOCK TABLE ... IN ACCESS EXCLUSIVE MODE) longer than the
+// configuration's lock_timeout.
+class LockedTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture = std::make_unique<StoreFixture>(StoreKind::Server);
+        SKIP_WITHOUT_STORE(*fixture);
+        config = PgServer::writeConfig(dir.path(), fixture->database());
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("lock_timeout=1\n");
+    }
+    void TearDown() override {
+        if (QSqlDatabase::contains(QStringLiteral("locker"))) {
+            {
+                QSqlDatabase other = QSqlDatabase::database(QStringLiteral("locker"), false);
+                if (other.isOpen()) QSqlQuery(other).exec(QStringLiteral("rollback"));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        }
+    }
+    void lock(const QString &table) {
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("locker"));
         other.setHostName(PgServer::socketDir());
         other.setUserName(PgServer::user());
-        other.setDatabaseName(fixture.database());
+        other.setDatabaseName(fixture->database());
         ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
         QSqlQuery lock(other);
         ASSERT_TRUE(lock.exec(QStringLiteral("begin")) &&
-                    lock.exec(QStringLiteral("lock table news in access exclusive mode")));
-
-        Connection connection(QStringLiteral("locked-out"));
-        connection.setConnectionString(StoreConfig::connectionString(config));
-        const QString message = failure([&] { FeedRefresh::news(connection, feed()); });
+                    lock.exec(QStringLiteral("lock table %1 in access exclusive mode").arg(table)));
+    }
+    static void expectLockMessage(const QString &message) {
         EXPECT_TRUE(message.startsWith(QStringLiteral("数据正被其他用户或程序锁定，等待超时")) &&
                     message.contains(QStringLiteral("(55P03)")))
             << message.toStdString();
-        lock.exec(QStringLiteral("rollback"));
-        other.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
-    EXPECT_EQ(count(fixture, QStringLiteral("news")), 1);
+
+    std::unique_ptr<StoreFixture> fixture;
+    QTemporaryDir dir;
+    QString config;
+};
+
+// The refresh stops with the lock message and leaves the news as they were.
+TEST_F(LockedTable, AWriteWaitsNoLongerThanTheConfiguredTime) {
+    fixture->exec({QStringLiteral("insert into news values ('1','旧')")});
+    lock(QStringLiteral("news"));
+    Connection connection(QStringLiteral("locked-out"));
+    connection.setConnectionString(StoreConfig::connectionString(config));
+    expectLockMessage(failure([&] { FeedRefresh::news(connection, feed()); }));
+    TearDown();
+    EXPECT_EQ(count(*fixture, QStringLiteral("news")), 1);
+}
+
+// A search stops too, within a little more than lock_timeout: the command line's (a query on the
+// program's connection) and the window's (a reader of its own).
+TEST_F(LockedTable, ASearchWaitsNoLongerThanTheConfiguredTime) {
+    fixture->exec({kOldCase});
+    Connection connection(QStringLiteral("search-locked-out"));
+    connection.setConnectionString(StoreConfig::connectionString(config));
+    connection.ensureOpen();
+    lock(QStringLiteral("case_hs"));
+    const Statement search("select name from case_hs where name like ?", {QStringLiteral("%旧%")});
+
+    QElapsedTimer timer;
+    timer.start();
+    expectLockMessage(failure([&] {
+        Query query(QStringLiteral("qry3"));
+        query.setConnection(&connection);
+        query.setSql(search);
+        query.open();
+    }));
+    EXPECT_LT(timer.elapsed(), 5000);
+
+    // Each on a reader of its own: a failed statement ends the reader's transaction.
+    const std::function<void(ServerResultEngine &)> reads[] = {
+        [](ServerResultEngine &reader) { reader.count(Statement("select count(*) from case_hs")); },
+        [&](ServerResultEngine &reader) { reader.rows(search); },
+    };
+    for (const auto &read : reads) {
+        timer.restart();
+        ServerResultEngine reader(connection.database());
+        reader.open();
+        expectLockMessage(failure([&] { read(reader); }));
+        reader.close();
+        EXPECT_LT(timer.elapsed(), 5000);
+    }
 }

@@ -10,8 +10,11 @@
 #include <QStringEncoder>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,32 +88,76 @@ TEST(XmlDocument, Gb2312BytesFromIconvAreRead) {
     EXPECT_EQ(fieldsOf(doc.root()->children), (QStringList{"进口", "不锈钢"}));
 }
 
+// A document that is not well-formed is told in the user's words with its line, the line's first
+// 40 characters and, last and marked as such, the parser's own words.
 TEST(XmlDocument, LoadFailureNamesReasonLineAndSourceText) {
     struct Case {
         QByteArray bytes;
-        const char *reasonPart;
+        const char *reason;
         int line;
-        QString quoted;
+        QString quoted; // empty: no such line
+        const char *parserSays;
     } cases[] = {
-        {"<root>\n  <r><a>1</a></b>\n</root>", "mismatch", 2, "  <r><a>1</a></b>"},
-        {"<root>\n<r><a>0123456789012345678901234567890123456789abc</r>\n</root>", "mismatch", 2,
-         "<r><a>0123456789012345678901234567890123"},
-        {"<root><r>1</r></root>\n<extra/>", "Extra content", 2, "<extra/>"},
-        {"<root>\r\n<r a=1/>\r\n</root>", "AttValue", 2, "<r a=1/>"},
-        {"", "empty", 1, ""},
+        {"<root>\n  <r><a>1</a></b>\n</root>", "开始标签与结束标签不一致", 2, "  <r><a>1</a></b>", "mismatch"},
+        {"<root>\n<r><a>0123456789012345678901234567890123456789abc</r>\n</root>", "开始标签与结束标签不一致", 2,
+         "<r><a>0123456789012345678901234567890123", "mismatch"},
+        {"<root><r>1</r></root>\n<extra/>", "根元素结束之后还有其他内容", 2, "<extra/>", "Extra content"},
+        {"<root>\r\n<r a=1/>\r\n</root>", "标签或属性的写法不对", 2, "<r a=1/>", "AttValue"},
+        {"<root><r>1</r>", "有元素没有结束标签（文档可能不完整）", 1, "<root><r>1</r>", "end of data"},
+        {"<root>&nbsp;</root>", "含有无法识别的实体引用（如没有写成 &amp; 的 &）", 1, "<root>&nbsp;</root>", "nbsp"},
+        {"", "文档是空的，或不是 XML 文档", 1, "", "empty"},
         // The quoted line is decoded as the document declares.
         {QStringEncoder("GB2312").encode(
              QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<root>\n<名称>钢</名>\n</root>")),
-         "mismatch", 3, "<名称>钢</名>"},
-        {"<?xml version=\"1.0\" encoding=\"no-such-set\"?><root/>", "encoding", 1,
-         "<?xml version=\"1.0\" encoding=\"no-such-se"},
+         "开始标签与结束标签不一致", 3, "<名称>钢</名>", "mismatch"},
+        {"<?xml version=\"1.0\" encoding=\"no-such-set\"?><root/>", "声明的字符编码无法识别", 1,
+         "<?xml version=\"1.0\" encoding=\"no-such-se", "encoding"},
     };
     for (const Case &c : cases) {
-        const QStringList parts = loadError(c.bytes).split(u'\n');
-        ASSERT_EQ(parts.size(), 3) << c.bytes.toStdString();
-        EXPECT_TRUE(parts[0].contains(QLatin1String(c.reasonPart), Qt::CaseInsensitive)) << parts[0].toStdString();
-        EXPECT_EQ(parts[1], QStringLiteral("Line: %1").arg(c.line));
-        EXPECT_EQ(parts[2], c.quoted);
+        QStringList parts = loadError(c.bytes).split(u'\n');
+        ASSERT_EQ(parts.size(), c.quoted.isEmpty() ? 2 : 3) << parts.join(u'|').toStdString();
+        EXPECT_EQ(parts[0],
+                  QStringLiteral("XML 文档第 %1 行有错误：%2。").arg(c.line).arg(QString::fromUtf8(c.reason)));
+        if (!c.quoted.isEmpty()) {
+            EXPECT_EQ(parts[1], c.quoted);
+        }
+        EXPECT_TRUE(parts.last().startsWith(QStringLiteral("解析器的说明：")) &&
+                    parts.last().contains(QLatin1String(c.parserSays), Qt::CaseInsensitive))
+            << parts.last().toStdString();
+    }
+    // The document's name, where it has one, is told with the line.
+    try {
+        XmlDocument::fromBytes("<root>", QStringLiteral("http://example.test/news.xml"));
+        ADD_FAILURE() << "loaded";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML 文档“http://example.test/news.xml”第 1 行有错误：")))
+            << e.message().toStdString();
+    }
+}
+
+// Bytes that do not fit the declared encoding: the parser prints nothing of its own on standard
+// error (its converters report outside any parse), and the load fails in the user's words.
+TEST(XmlDocument, AnEncodingErrorPrintsNothingAndIsToldInChinese) {
+    const QByteArray cases[] = {
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<root><r><a>\xff\xff\xff</a></r></root>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><r><a>\xc3\x28\xa0\xa1</a></r></root>",
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<root>\n<r><a>\x81\x20</a></r></root>",
+    };
+    for (const QByteArray &bytes : cases) {
+        QTemporaryFile captured;
+        ASSERT_TRUE(captured.open());
+        fflush(stderr);
+        const int saved = ::dup(STDERR_FILENO);
+        ::dup2(captured.handle(), STDERR_FILENO);
+        const QString message = loadError(bytes);
+        fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        captured.seek(0);
+        EXPECT_EQ(captured.readAll(), QByteArray()) << bytes.toStdString();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("XML 文档第 %1 行有错误：").arg(bytes.count('\n') + 1)) &&
+                    message.contains(QStringLiteral("内容与声明的字符编码不符")))
+            << message.toStdString();
     }
 }
 
@@ -120,10 +167,7 @@ TEST(XmlDocument, MissingFileFailsWithTheReason) {
         XmlDocument::fromFile(dir.filePath("absent.xml"));
         FAIL() << "no error";
     } catch (const AppError &e) {
-        const QStringList parts = e.message().split(u'\n');
-        ASSERT_EQ(parts.size(), 3);
-        EXPECT_TRUE(parts[0].startsWith("Cannot open file")) << parts[0].toStdString();
-        EXPECT_EQ(parts[1], QStringLiteral("Line: 0"));
+        EXPECT_EQ(e.message(), QStringLiteral("无法打开文件“%1”：文件不存在。").arg(dir.filePath("absent.xml")));
     }
 }
 
@@ -144,7 +188,7 @@ TEST(XmlDocument, EntityBombNeitherHangsNorExpands) {
         EXPECT_EQ(fieldsOf(doc.root()->children), QStringList{"after"});
         EXPECT_TRUE(fieldsOf(doc.root()->children->next).isEmpty());
     } catch (const AppError &e) {
-        EXPECT_TRUE(e.message().contains(QLatin1String("Line: "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML 文档"))) << e.message().toStdString();
     }
     EXPECT_LT(timer.elapsed(), 2000);
 }
