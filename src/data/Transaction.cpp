@@ -14,12 +14,17 @@ namespace {
     const int code = sqlite3_extended_errcode(db) & 0xff;
     const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) throw AppError(Transactions::inUseMessage(reason));
+    if (code == SQLITE_FULL) throw AppError(Transactions::diskFullMessage());
     throw AppError(reason);
 }
 } // namespace
 
 QString Transactions::inUseMessage(const QString &reason) {
     return QStringLiteral("数据库正被其他程序使用，请稍后再试（%1）").arg(reason);
+}
+
+QString Transactions::diskFullMessage() {
+    return QStringLiteral("磁盘空间不足，无法写入数据库；本次没有写入任何内容，请腾出空间后再试。");
 }
 
 QString Transactions::serverBusyMessage(int seconds) {

@@ -35,6 +35,8 @@ namespace Transactions {
 // What the user reads when another program holds the database's write lock longer than the
 // busy timeout; reason is the engine's text.
 QString inUseMessage(const QString &reason);
+// What the user reads when the disk holding the database file is full.
+QString diskFullMessage();
 // What the user reads when another desk's write on the server outlasts the wait.
 QString serverBusyMessage(int seconds);
 } // namespace Transactions

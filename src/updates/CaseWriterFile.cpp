@@ -5,6 +5,7 @@
 #include "data/CaseOrder.h"
 #include "data/Connection.h"
 #include "data/SearchIndex.h"
+#include "data/Transaction.h"
 #include "updates/CaseWriter.h"
 
 #include <algorithm>
@@ -14,7 +15,10 @@
 
 namespace {
 
-[[noreturn]] void fail(sqlite3 *db) { throw AppError(QString::fromUtf8(sqlite3_errmsg(db))); }
+[[noreturn]] void fail(sqlite3 *db) {
+    if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL) throw AppError(Transactions::diskFullMessage());
+    throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
 
 // One statement of the engine, finalized when it goes out of scope.
 class Statement {
