@@ -1,12 +1,13 @@
 // What an import leaves when it is cut short, run as the real command line: killed with SIGKILL
 // while it writes its log and while it copies the log into the file, or stopped by a full disk.
 // The next opening by the program finds a sound database with every row committed before, and
-// the file's records all there or none; an import that said it imported is never undone. The
-// builder replaces a database only when nobody uses it, and leaves no log of the old file beside
-// the new.
+// the file's records all there or none; an import that said it imported is never undone. Two
+// imports started together on one file never skip a file as old without saying so. The builder
+// replaces a database only when nobody uses it, and leaves no log of the old file beside the new.
 #include "data/AppError.h"
 #include "data/Connection.h"
 #include "data/DatabasePath.h"
+#include "data/Transaction.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,9 +16,11 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -261,6 +264,57 @@ cp "$mnt"/quorvel.mdb* "$out/" || exit 93
     }
     EXPECT_EQ(failed, 2) << "the two smallest disks hold no whole log";
     EXPECT_GE(keptInLog, 1) << "no disk filled up in the checkpoint after the commit";
+}
+
+// Two imports of the command line started together on one file: one waits for the other's write
+// lock. A file whose records the other's overtook while it waited is refused with a message, not
+// skipped as old; an import that exits 0 took every record of its file.
+TEST_F(CrashRecovery, TwoImportsStartedTogetherNeverSkipAFileUnsaid) {
+    struct Case {
+        const char *what;
+        int first, second;
+    } cases[] = {{"the same file twice", 2, 2}, {"two months", 2, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir place;
+        const QString file = place.filePath(QStringLiteral("quorvel.mdb"));
+        copyFile(base(), file);
+        // Another writer holds the lock until both imports have started.
+        Connection holder(QStringLiteral("holder"));
+        holder.setConnectionString(DatabasePath::connectionStringFor(file));
+        std::optional<Transaction> held(std::in_place, holder);
+        QProcess a, b;
+        a.start(tool("zendrik-cli"), {"import", update(c.first), "--db", file});
+        b.start(tool("zendrik-cli"), {"import", update(c.second), "--db", file});
+        ASSERT_TRUE(a.waitForStarted() && b.waitForStarted());
+        QThread::msleep(1500);
+        held->commit();
+        held.reset();
+        holder.close();
+
+        int imported = 0;
+        for (QProcess *p : {&a, &b}) {
+            ASSERT_TRUE(p->waitForFinished(60000));
+            const QString out = QString::fromUtf8(p->readAllStandardOutput());
+            const QString err = QString::fromUtf8(p->readAllStandardError());
+            if (p->exitCode() == 0) {
+                EXPECT_TRUE(out.contains(QStringLiteral("导入 %1 条，跳过 0 条").arg(kRecords))) << out.toStdString();
+                ++imported;
+            } else {
+                EXPECT_EQ(p->exitCode(), 2);
+                EXPECT_TRUE(err.contains(QStringLiteral("没有导入：等待写入期间，另一个导入写入了更新记录")) ||
+                            err.contains(QStringLiteral("没有导入：数据库正被其他程序使用")))
+                    << err.toStdString();
+            }
+        }
+        EXPECT_GE(imported, 1);
+        if (c.first == c.second) {
+            EXPECT_EQ(imported, 1) << "the same records went in twice";
+        }
+        const Contents now = contentsOf(file, keptIds());
+        EXPECT_EQ(now.cases, before_->cases + imported * kRecords);
+        EXPECT_EQ(now.integrity, QStringLiteral("ok"));
+    }
 }
 
 // The builder's --force replaces a database only when no program has it open (it would go on
