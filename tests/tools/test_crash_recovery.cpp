@@ -8,6 +8,7 @@
 #include "data/Connection.h"
 #include "data/DatabasePath.h"
 #include "data/Transaction.h"
+#include "support/Printers.h"
 
 #include <QCoreApplication>
 #include <QDir>
