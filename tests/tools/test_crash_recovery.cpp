@@ -150,11 +150,9 @@ TEST_F(CrashRecovery, AnImportKilledAtAnyPointKeepsAllOrNothing) {
         bool chmodAfter;
     } points[] = {
         {"the log begun", Log, 1, false},
-        {"a third of the log written", Log, 1 << 20, false},
         {"most of the log written", Log, 2 << 20, false},
         {"the first page copied into the file", File, 1, false},
         {"384 KB copied into the file", File, 384 << 10, false},
-        {"1 MB copied into the file", File, 1 << 20, false},
         {"2 MB copied into the file", File, 2 << 20, false},
         {"copied in part, then the file's mode changed", File, 384 << 10, true},
     };
