@@ -12,11 +12,9 @@
 #include "data/ServerNameIndex.h"
 #include "data/ServerStore.h"
 #include "data/StoreConfig.h"
-#include "data/WalGuard.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,12 +25,6 @@
 
 namespace {
 std::atomic<int> counter{0};
-
-// How many connections of this process have each database file open.
-QHash<QString, int> &openHere() {
-    static QHash<QString, int> counts;
-    return counts;
-}
 
 sqlite3 *rawHandle(const QSqlDatabase &db) { return FileEngine::handleOf(db); }
 } // namespace
@@ -147,8 +139,9 @@ void Connection::ensureOpen() {
             QFileInfo::exists(file + QStringLiteral("-wal")) && QFileInfo::exists(file + QStringLiteral("-shm"))
                 ? QStringLiteral("mode=ro")
                 : QStringLiteral("mode=ro&immutable=1");
-    // The first connection of the process checks a log left by a program that did not close.
-    if (writable && openHere()[file] == 0) WalGuard::setAsideForeign(file);
+    // A log left beside the file by a program that did not close is the file's own: SQLite
+    // replays it on opening. (Nothing can tell a foreign log from file times; the builder, which
+    // replaces files, leaves no log beside the file it puts in place.)
 
     SearchIndex::registerTokenizer();
     QSqlDatabase db = database();
@@ -192,7 +185,6 @@ void Connection::ensureOpen() {
     openFile_ = file;
     openedWith_ = parameters;
     engine_ = std::make_shared<FileEngine>(db, readerAddress());
-    ++openHere()[file];
 }
 
 QString Connection::readerAddress() const {
@@ -220,7 +212,6 @@ qint64 Connection::number(const Statement &statement) {
 void Connection::close() {
     QSqlDatabase db = database();
     if (db.isOpen()) db.close();
-    if (!openFile_.isEmpty() && --openHere()[openFile_] <= 0) openHere().remove(openFile_);
     openFile_.clear();
     store_.reset();
 }

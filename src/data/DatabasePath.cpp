@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 QString &pinnedDir() {
@@ -19,14 +22,24 @@ const QString kDatabaseName = QStringLiteral("quorvel.mdb");
 // Copies the installed database into the user's folder through a temporary name, so an
 // interrupted copy never leaves a partial database under the real name. The copy keeps the
 // installed file's read-only mode; the user's own copy must be writable for the import.
+// A log left beside a database the user removed would be replayed into the new copy and corrupt
+// it: it belongs to no file now and goes. Seeding holds a lock on the folder, so two programs
+// starting at once make one copy, and none removes the log of a copy the other already uses.
 void seedUserCopy(const QString &installed, const QString &userDir) {
     const QString target = userDir + kDatabaseName;
     const QString temp = target + QStringLiteral(".seeding");
     QDir().mkpath(userDir);
-    QFile::remove(temp);
-    if (!QFile::copy(installed, temp)) return;
-    QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    if (!QFile::rename(temp, target)) QFile::remove(temp);
+    const int folder = ::open(QFile::encodeName(userDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    if (::flock(folder, LOCK_EX) == 0 && !QFileInfo::exists(target)) {
+        for (const char *suffix : {"-wal", "-shm", "-journal"}) QFile::remove(target + QLatin1String(suffix));
+        QFile::remove(temp);
+        if (QFile::copy(installed, temp)) {
+            QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            if (!QFile::rename(temp, target)) QFile::remove(temp);
+        }
+    }
+    ::close(folder); // and with it the lock
 }
 } // namespace
 

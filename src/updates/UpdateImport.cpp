@@ -78,6 +78,14 @@ XmlDocument readFile(const QString &filePath) {
     }
 }
 
+// An import that waited while another wrote newer records: this file's records, newer when it
+// was asked for, are not newer now, and skipping them would lose them without a word.
+QString overtakenMessage(const std::optional<QString> &asked, const QString &now) {
+    return QStringLiteral("等待写入期间，另一个导入写入了更新记录（最新日期由 %1 变为 %2），本文件较新的记录因此"
+                          "不再晚于最新日期；本文件没有导入任何记录。")
+        .arg(asked.value_or(QStringLiteral("（无）")), now);
+}
+
 } // namespace
 
 bool hasXmlEnding(const QString &fileName) {
@@ -90,6 +98,9 @@ bool hasXmlEnding(const QString &fileName) {
 std::optional<QString> newestDate(Connection &connection) { return connection.engine()->caseWriter(0)->newestDate(); }
 
 Outcome run(Connection &connection, const QString &filePath, const Progress &progress) {
+    // The newest date when the import was asked for: an import that another one overtakes while
+    // this one reads its file or waits for the lock must not lose its records as old unseen.
+    const std::optional<QString> asked = newestDate(connection);
     const XmlDocument doc = readFile(filePath);
     Outcome outcome;
     for (const xmlNode *child = doc.root()->children; child; child = child->next) ++outcome.read;
@@ -103,6 +114,7 @@ Outcome run(Connection &connection, const QString &filePath, const Progress &pro
     // table every record is newer.
     const std::optional<QString> before = cases->newestDate();
     const std::optional<QByteArray> newest = before ? std::optional(Gbk::encode(*before)) : std::nullopt;
+    const std::optional<QByteArray> newestAsked = asked ? std::optional(Gbk::encode(*asked)) : std::nullopt;
     if (progress) progress(0, outcome.read);
 
     // GBK values as the engine stores them: one table serves the whole file.
@@ -122,6 +134,8 @@ Outcome run(Connection &connection, const QString &filePath, const Progress &pro
             evidence.addCase(QString::fromUtf8(name), QString::fromLatin1(code));
             ++id;
             ++outcome.imported;
+        } else if (!newestAsked || *newestAsked < date) {
+            throw AppError(overtakenMessage(asked, *before));
         } else {
             ++outcome.skipped;
         }

@@ -47,13 +47,19 @@ TEST(DatabasePlace, BesideTheExecutableOrTheUsersSeededCopy) {
     struct Case {
         const char *what;
         bool beside, installed, userCopy;
+        bool staleLog; // a log and its index left beside the user's copy
         Where expected;
         QByteArray userBytesAfter; // "(missing)" when no user copy may be made
     } cases[] = {
-        {"beside the executable wins", true, true, false, Bin, "(missing)"},
-        {"a build tree without database reports it beside the executable", false, false, false, Bin, "(missing)"},
-        {"installed, first start: seeded from the installed copy", false, true, false, User, "installed"},
-        {"installed, later starts: the user's copy as it is", false, true, true, User, "user's own"},
+        {"beside the executable wins", true, true, false, false, Bin, "(missing)"},
+        {"a build tree without database reports it beside the executable", false, false, false, false, Bin,
+         "(missing)"},
+        {"installed, first start: seeded from the installed copy", false, true, false, false, User, "installed"},
+        // The log of a copy the user removed would be replayed into the new copy.
+        {"installed, the user's copy removed but its log left: seeded, without the log", false, true, false, true, User,
+         "installed"},
+        {"installed, later starts: the user's copy as it is", false, true, true, false, User, "user's own"},
+        {"installed, a log beside the user's copy is its own", false, true, true, true, User, "user's own"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,6 +68,8 @@ TEST(DatabasePlace, BesideTheExecutableOrTheUsersSeededCopy) {
         if (c.installed) writeFile(l.installed() + "quorvel.mdb", "installed");
         if (c.installed) QFile::setPermissions(l.installed() + "quorvel.mdb", QFile::ReadOwner | QFile::ReadOther);
         if (c.userCopy) writeFile(l.user() + "quorvel.mdb", "user's own");
+        if (c.staleLog)
+            for (const char *suffix : {"-wal", "-shm"}) writeFile(l.user() + "quorvel.mdb" + suffix, "a log");
 
         const QString dir = DatabasePath::databaseDir();
         EXPECT_EQ(dir, c.expected == Bin ? l.bin() : l.user());
@@ -71,6 +79,8 @@ TEST(DatabasePlace, BesideTheExecutableOrTheUsersSeededCopy) {
             EXPECT_TRUE(QFileInfo(l.user() + "quorvel.mdb").isWritable()) << "the import writes there";
             EXPECT_FALSE(QFile::exists(l.user() + "quorvel.mdb.seeding"));
             EXPECT_EQ(readFile(l.installed() + "quorvel.mdb"), "installed");
+            for (const char *suffix : {"-wal", "-shm"})
+                EXPECT_EQ(QFile::exists(l.user() + "quorvel.mdb" + suffix), c.staleLog && c.userCopy) << suffix;
         }
     }
 }

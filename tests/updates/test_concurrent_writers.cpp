@@ -158,9 +158,10 @@ XmlDocument newsFeed() {
 
 } // namespace
 
-// Two desks import at the same moment. Each import must see the other's rows as a whole or not
-// at all: the table ends as one import after the other leaves it, in either order.
-TEST(ConcurrentWriters, TwoImportsAtOnceEndAsOneAfterTheOther) {
+// Two desks import at the same moment: one waits for the other's write lock. The one that waited
+// finds that the other's records overtook some of its own and is refused, writing nothing, rather
+// than skipping them as old; the table ends as the other import alone leaves it.
+TEST(ConcurrentWriters, TwoImportsAtOnceTheOvertakenOneIsRefused) {
     SKIP_WITHOUT_POSTGRES();
     QTemporaryDir dir;
     // More records than one statement holds, so unguarded imports would interleave.
@@ -171,18 +172,17 @@ TEST(ConcurrentWriters, TwoImportsAtOnceEndAsOneAfterTheOther) {
         QString first, second;
     } cases[] = {{"the same file twice", january, january}, {"two files with overlapping dates", january, overlapping}};
     for (const Case &c : cases) {
-        // What the two imports leave one after the other, in each order.
-        QList<QStringList> serial;
-        for (const auto &[a, b] : {std::pair{c.first, c.second}, std::pair{c.second, c.first}}) {
+        // What each import leaves alone.
+        QList<QStringList> alone;
+        for (const QString &file : {c.first, c.second}) {
             ServerDatabase oracle;
             SKIP_WITHOUT_STORE(oracle.fixture);
-            Connection connection(QStringLiteral("serial"));
+            Connection connection(QStringLiteral("alone"));
             connection.setConnectionString(oracle.connectionString());
-            UpdateImport::run(connection, a);
-            UpdateImport::run(connection, b);
-            serial << oracle.cases();
+            UpdateImport::run(connection, file);
+            alone << oracle.cases();
         }
-        ASSERT_GT(serial[0].size(), 1600) << c.what;
+        ASSERT_EQ(alone[0].size(), 1601) << c.what;
 
         ServerDatabase db;
         std::optional<Connection> holder(std::in_place, QStringLiteral("holder"));
@@ -195,13 +195,13 @@ TEST(ConcurrentWriters, TwoImportsAtOnceEndAsOneAfterTheOther) {
         held->commit();
 
         const Outcome a = first.get(), b = second.get();
-        EXPECT_TRUE(a.ok) << c.what << ": " << a.message.toStdString();
-        EXPECT_TRUE(b.ok) << c.what << ": " << b.message.toStdString();
-        const QStringList together = db.cases();
-        EXPECT_TRUE(together == serial[0] || together == serial[1])
-            << c.what << ": " << together.size() << " rows, one after the other " << serial[0].size() << " or "
-            << serial[1].size();
-        EXPECT_EQ(a.rows + b.rows, together.size() - 1) << c.what;
+        ASSERT_NE(a.ok, b.ok) << c.what << ": " << a.message.toStdString() << " / " << b.message.toStdString();
+        const Outcome &refused = a.ok ? b : a;
+        EXPECT_TRUE(refused.message.contains(QStringLiteral("另一个导入写入了更新记录")) &&
+                    refused.message.contains(QStringLiteral("本文件没有导入任何记录")))
+            << c.what << ": " << refused.message.toStdString();
+        EXPECT_EQ((a.ok ? a : b).rows, 1600) << c.what;
+        EXPECT_EQ(db.cases(), alone[a.ok ? 0 : 1]) << c.what;
     }
 }
 

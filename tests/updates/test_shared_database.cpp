@@ -193,11 +193,16 @@ TEST(SharedDatabase, ALookupLeavesARollbackJournalFileUnchanged) {
     EXPECT_EQ(filesBeside(db), (QStringList{"quorvel.mdb", "update.xml"}));
 }
 
-// A log left by a program that was killed is replayed into its own file, but set aside when
-// another database was copied over the file meanwhile.
-TEST(SharedDatabase, ALogLeftBesideAReplacedFileIsSetAside) {
+// A log left by a program that was killed after its commit is the file's own and is replayed into
+// it, whatever happened to the file's times since: its mode changed, or it was touched.
+TEST(SharedDatabase, ALogLeftByAKilledWriterIsReplayedIntoItsFile) {
     if (sqliteShell().isEmpty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
-    for (bool replaced : {false, true}) {
+    struct Case {
+        const char *what;
+        QStringList command; // run on the file after the crash
+    } cases[] = {{"left as it was", {}}, {"its mode changed", {"chmod", "0640"}}, {"touched", {"touch"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         TestDatabase db;
         db.exec(QStringLiteral("insert into news values ('mine','a')"));
         db.closeConnection();
@@ -223,16 +228,11 @@ TEST(SharedDatabase, ALogLeftBesideAReplacedFileIsSetAside) {
         writer.kill();
         writer.waitForFinished();
         ASSERT_GT(QFileInfo(db.file() + QStringLiteral("-wal")).size(), 0) << "no log was left";
-
-        if (replaced) {
-            TestDatabase other;
-            other.exec(QStringLiteral("insert into news values ('other','b')"));
-            other.closeConnection();
-            QThread::msleep(20);
-            // cp -p: the copy even keeps the other file's older modification time.
-            ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {"-p", other.file(), db.file()}), 0);
+        QThread::msleep(20); // a later time than the log's last write
+        if (!c.command.isEmpty()) {
+            ASSERT_EQ(QProcess::execute(c.command[0], c.command.mid(1) << db.file()), 0);
         }
-        DatabasePath::setExecutableDir(db.dir()); // the other fixture's end reset it
+
         Connection connection(QStringLiteral("after-crash"));
         connection.setConnectionString(DatabasePath::lookupConnectionString());
         Query query(QStringLiteral("qry9"));
@@ -240,14 +240,8 @@ TEST(SharedDatabase, ALogLeftBesideAReplacedFileIsSetAside) {
         for (query.open(connection, QStringLiteral("select * from news order by id")); !query.eof(); query.next())
             ids << query.asString(QStringLiteral("id"));
         query.open(connection, QStringLiteral("pragma integrity_check"));
-        EXPECT_EQ(query.value(QStringLiteral("integrity_check")).toString(), QStringLiteral("ok")) << replaced;
-        const QStringList aside = QDir(db.dir()).entryList({QStringLiteral("quorvel.mdb-wal.foreign-*")});
-        if (replaced) {
-            EXPECT_EQ(ids, QStringList{"other"});
-            EXPECT_EQ(aside.size(), 1);
-        } else {
-            EXPECT_EQ(ids, (QStringList{"committed", "mine"}));
-            EXPECT_TRUE(aside.isEmpty());
-        }
+        EXPECT_EQ(query.value(QStringLiteral("integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(ids, (QStringList{"committed", "mine"}));
+        EXPECT_EQ(filesBeside(db).filter(QStringLiteral("foreign")), QStringList());
     }
 }

@@ -14,15 +14,73 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <functional>
+#include <sqlite3.h>
 
 namespace Builder {
 
 namespace {
 
-// A database file and the journal files SQLite keeps beside it.
+// The journal files SQLite keeps beside a database file.
+void removeJournals(const QString &path) {
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) QFile::remove(path + suffix);
+}
+
+// A database file and its journal files.
 void removeDatabaseFiles(const QString &path) {
-    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + suffix);
+    QFile::remove(path);
+    removeJournals(path);
+}
+
+// Copies the log of an open database into it and removes it; SQLITE_BUSY while another
+// connection has the file open. That is refused at once, not waited for: a search or the
+// window's own reading is given a few seconds to end.
+int leaveLog(sqlite3 *db) {
+    for (int tries = 0;; ++tries) {
+        QByteArray mode;
+        const int rc = sqlite3_exec(
+            db, "pragma journal_mode=delete",
+            [](void *out, int, char **values, char **) {
+                *static_cast<QByteArray *>(out) = values[0];
+                return 0;
+            },
+            &mode, nullptr);
+        if (rc == SQLITE_OK && mode != "delete") return SQLITE_READONLY; // a file it may not change
+        if (rc != SQLITE_BUSY || tries == 30) return rc;
+        sqlite3_sleep(100);
+    }
+}
+
+// The database at `path` for this program alone, until it is closed: no log left beside it and
+// an exclusive lock on it. Null when the file is no database anyone could be using.
+sqlite3 *takeAlone(const QString &path) {
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    if (rc == SQLITE_OK) rc = leaveLog(db);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "begin exclusive", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return db;
+    sqlite3_close(db);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw AppError(QStringLiteral("%1 正被其他程序使用，没有替换；请关闭使用它的程序后再试").arg(path));
+    if (rc == SQLITE_READONLY) throw AppError(QStringLiteral("%1：没有修改它的权限，没有替换").arg(path));
+    return nullptr;
+}
+
+// Puts the file `temp` in the place of the database at `path`. A log of the old database left
+// beside the new file would be replayed into it by the next opening and corrupt it: the old
+// database gives up its log first, and nobody may open it until the new file is in its place.
+void replaceDatabase(const QString &temp, const QString &path) {
+    sqlite3 *old = QFileInfo::exists(path) ? takeAlone(path) : nullptr;
+    // Under the lock no log of the old file is in use; without a database, a log is nobody's.
+    removeJournals(path);
+    const bool moved = ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0;
+    sqlite3_close(old); // the old file's lock ends with it; nothing of it was written
+    if (!moved) {
+        removeDatabaseFiles(temp);
+        throw AppError(QStringLiteral("%1：无法把新数据库移到位").arg(path));
+    }
 }
 
 // Decides whether a command writing a new file at `path` goes ahead.
@@ -40,9 +98,7 @@ bool mayWrite(const QString &path, Existing existing) {
 }
 
 // Builds a new database in a temporary file beside `path` and moves it into place only when
-// every step succeeded, so a failure never leaves a half-built file under the real name. The
-// old file's WAL and shared-memory files go with it: SQLite would replay a stale WAL into the
-// new file.
+// every step succeeded, so a failure never leaves a half-built file under the real name.
 void buildFresh(const QString &path, const std::function<void(BuilderDatabase &)> &build) {
     const QString temp = path + QStringLiteral(".building");
     removeDatabaseFiles(temp);
@@ -62,11 +118,7 @@ void buildFresh(const QString &path, const std::function<void(BuilderDatabase &)
         removeDatabaseFiles(temp);
         throw;
     }
-    removeDatabaseFiles(path);
-    if (!QFile::rename(temp, path)) {
-        removeDatabaseFiles(temp);
-        throw AppError(QStringLiteral("%1：无法把新数据库移到位").arg(path));
-    }
+    replaceDatabase(temp, path);
 }
 
 // A database built as a file in a temporary folder of its own, removed afterwards; its path
