@@ -6,6 +6,7 @@
 #include "data/Connection.h"
 #include "data/DatabasePath.h"
 #include "suggest/SuggestIndex.h"
+#include "suggest/SuggestWords.h"
 
 #include <QTextStream>
 
@@ -63,6 +64,9 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err) {
         err << e.message() << '\n';
         return 2;
     }
+    // What the ranking left out, before what it found.
+    if (const QString &words = SuggestWords::standard().userFileProblem(); !words.isEmpty()) err << words << '\n';
+    if (SuggestIndex::isCut(o.description)) err << SuggestIndex::cutNotice() << '\n';
     if (found.isEmpty()) {
         err << QStringLiteral("没有找到与描述相符的税则号列") << '\n';
         return 1;
