@@ -96,6 +96,7 @@ void SuggestPanel::run() {
     const QString description = SearchStatements::trimmed(describeBox_->text());
     hint_->setToolTip(QString());
     if (description.isEmpty()) {
+        ranker_->drop();
         hint_->setText(QStringLiteral("请输入货物描述"));
         return;
     }

@@ -22,6 +22,8 @@ public:
     void rank(const QString &connectionString, const QString &description, int top);
     // The data changed (an import): the tariff and the history are read again at the next ranking.
     void forget();
+    // The answer of a ranking under way is not wanted any more.
+    void drop() { ++asked_; }
 
 signals:
     // `error`: why the database could not be read; the lines are then empty.

@@ -137,6 +137,14 @@ TEST(SuggestWindow, CtrlDOpensTheViewAndNothingFoundIsSaid) {
     describe->clear();
     QTest::keyClick(describe, Qt::Key_Return);
     EXPECT_EQ(control<QLabel>(f, "lblSuggestHint")->text(), QStringLiteral("请输入货物描述"));
+    // A description asked for and emptied at once: its answer, when it comes, is not shown.
+    typeChinese(describe, QStringLiteral("锂电池"));
+    QTest::keyClick(describe, Qt::Key_Return);
+    describe->clear();
+    QTest::keyClick(describe, Qt::Key_Return);
+    QTest::qWait(1000);
+    EXPECT_EQ(control<QLabel>(f, "lblSuggestHint")->text(), QStringLiteral("请输入货物描述"));
+    EXPECT_TRUE(w.ranked().isEmpty());
 }
 
 TEST(SuggestWindow, ALongDescriptionIsReadUpToItsLimitAndTheViewSaysSo) {
