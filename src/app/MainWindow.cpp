@@ -88,8 +88,8 @@ MainWindow::MainWindow(QWidget *parent)
     suggest_ = new SuggestPanel(client_, connection_);
 
     GridModel *tariffGrid = results_->grid(SearchTables::OfficialHs)->gridModel();
-    showPerUnitText(tariffGrid, connection_, rateTexts_, QStringLiteral("low_rate"), RateSchema::kMfn);
-    showPerUnitText(tariffGrid, connection_, rateTexts_, QStringLiteral("reg_rate"), RateSchema::kExportRebate);
+    for (const auto &[field, kind] : SearchTables::describe(SearchTables::OfficialHs).publishedTexts)
+        showPerUnitText(tariffGrid, connection_, rateTexts_, field, kind);
     GridModel *tariffRow = detail_->grid(DetailPanel::TariffRow)->gridModel();
     showPerUnitText(tariffRow, connection_, rateTexts_, QStringLiteral("low_rate"), RateSchema::kMfn);
     showPerUnitText(tariffRow, connection_, rateTexts_, QStringLiteral("high_rate"), RateSchema::kGeneral);

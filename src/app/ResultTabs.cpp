@@ -23,7 +23,6 @@ const char *const kTabPictures[] = {"tab1", "tab2", "tab3"};
 const char *const kGridNames[] = {"dbgrd1", "dbgrd2", "dbgrd3"};
 // Copies and exports name themselves after the tab.
 const char *const kExportNames[] = {"通关要素", "总署数据", "历史申报"};
-const char *const kCountTitles[] = {"海关税则", "归类决定", "历史申报"};
 } // namespace
 
 ResultTabs::ResultTabs(QWidget *client, Connection &connection) : QObject(client), connection_(connection) {
@@ -179,7 +178,7 @@ void ResultTabs::showCounts() {
     bool searchShown = true;
     for (Table t : kTables) {
         const Query &query = queries_[t];
-        const QString title = QString::fromUtf8(kCountTitles[t]);
+        const QString &title = describe(t).title;
         // A grid whose rows broke off says so, whatever it shows; the rows read stay.
         if (const QString failure = grids_[t]->gridModel()->readFailure(); !failure.isEmpty()) {
             parts << title + QStringLiteral(" 读取出错");

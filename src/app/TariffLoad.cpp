@@ -33,8 +33,7 @@ QString TariffLoad::builderPath() {
 }
 
 QString TariffLoad::databaseArgument(const QString &connectionString) {
-    const QString config = StoreConfig::fileOf(connectionString);
-    return config.isEmpty() ? DatabasePath::dataSource(connectionString) : config;
+    return DatabasePath::placeOf(connectionString);
 }
 
 void TariffLoad::chooseAndLoad(const QString &connectionString, bool keepCases) {

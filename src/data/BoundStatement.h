@@ -8,8 +8,8 @@
 #include <vector>
 
 class Connection;
-class QSqlError;
-class QSqlQuery;
+class StoreEngine;
+class WriteStatement;
 
 // A write statement whose values reach the engine apart from its text, so that no value is ever
 // read as part of a statement, whatever it holds: `?` marks each value's place. On the file the
@@ -43,9 +43,6 @@ public:
     static QByteArray numbered(const QString &statement);
 
 private:
-    [[noreturn]] void fail(const QSqlError &error);
-
-    Connection &connection_;
-    QByteArray serverText_; // on the server
-    std::unique_ptr<QSqlQuery> prepared_; // on the file
+    std::shared_ptr<StoreEngine> engine_; // kept while the statement lives
+    std::unique_ptr<WriteStatement> statement_;
 };

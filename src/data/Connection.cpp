@@ -3,8 +3,10 @@
 #include "data/AppError.h"
 #include "data/DatabasePath.h"
 #include "data/Dialect.h"
+#include "data/FileEngine.h"
 #include "data/FileStore.h"
 #include "data/SearchIndex.h"
+#include "data/ServerEngine.h"
 #include "data/ServerFaults.h"
 #include "data/ServerKeyOrder.h"
 #include "data/ServerNameIndex.h"
@@ -32,11 +34,7 @@ QHash<QString, int> &openHere() {
     return counts;
 }
 
-sqlite3 *rawHandle(const QSqlDatabase &db) {
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3 *const *>(v.data());
-}
+sqlite3 *rawHandle(const QSqlDatabase &db) { return FileEngine::handleOf(db); }
 } // namespace
 
 Connection::Connection(const QString &ownerName) : name_(QStringLiteral("%1#%2").arg(ownerName).arg(++counter)) {
@@ -45,6 +43,7 @@ Connection::Connection(const QString &ownerName) : name_(QStringLiteral("%1#%2")
 
 Connection::~Connection() {
     close();
+    engine_.reset(); // its handle goes before the driver's connection
     QSqlDatabase::removeDatabase(name_);
 }
 
@@ -85,6 +84,7 @@ Opened openAndProbe(QSqlDatabase &db, const QString &file, const QString &parame
 
 void Connection::useDriver(const QString &driver) {
     if (database().driverName() == driver) return;
+    engine_.reset();
     QSqlDatabase::removeDatabase(name_);
     QSqlDatabase::addDatabase(driver, name_);
 }
@@ -99,23 +99,21 @@ void Connection::openServer(const QString &configFile) {
     db.setUserName(s.user);
     db.setConnectOptions(s.connectOptions());
     if (!db.open()) throw AppError(ServerFaults::connectMessage(s.describe(), db.lastError().text()));
-    server_ = true;
-    lockTimeout_ = s.lockTimeout;
+    engine_ = std::make_shared<ServerEngine>(db, s.lockTimeout, [this] { close(); });
     // A server without the name index still searches: by scanning the names.
     store_ = std::make_shared<ServerStore>(ServerNameIndex::detect(db), ServerKeyOrder::detect(db));
 }
 
-bool Connection::dropIfLost() {
-    if (!server_) return false;
-    // The driver may already have marked a broken connection closed; otherwise it is asked. A
-    // transaction that a failed statement aborted refuses the question, on a live connection.
-    if (isOpen()) {
-        QSqlQuery probe(database());
-        if (probe.exec(QStringLiteral("select 1"))) return false;
-        if (probe.lastError().nativeErrorCode() == QLatin1String("25P02")) return false;
-    }
-    close();
-    return true;
+bool Connection::dropIfLost() { return store_ && engine_ && engine_->dropIfLost(); }
+
+void Connection::fail(const QSqlError &error) {
+    if (store_ && engine_) engine_->fail(error);
+    throw AppError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+}
+
+std::shared_ptr<StoreEngine> Connection::engine() {
+    ensureOpen();
+    return engine_;
 }
 
 void Connection::ensureOpen() {
@@ -193,6 +191,7 @@ void Connection::ensureOpen() {
     store_ = std::make_shared<FileStore>(std::move(nameIndexes));
     openFile_ = file;
     openedWith_ = parameters;
+    engine_ = std::make_shared<FileEngine>(db, readerAddress());
     ++openHere()[file];
 }
 
@@ -224,5 +223,4 @@ void Connection::close() {
     if (!openFile_.isEmpty() && --openHere()[openFile_] <= 0) openHere().remove(openFile_);
     openFile_.clear();
     store_.reset();
-    server_ = false;
 }

@@ -3,10 +3,12 @@
 
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <memory>
 
 struct sqlite3;
+class StoreEngine;
 
 // One window's connection to the lookup database. Assigning the connection string touches
 // nothing; the first statement opens the file. The file is never created: a missing file is an
@@ -26,17 +28,19 @@ public:
     void close();
     bool isOpen() const;
     QSqlDatabase database() const;
-    // The engine's handle of the open database; null while closed.
+    // The SQLite file's handle, for work only a file has (the builder's); null while closed and on a
+    // server.
     sqlite3 *handle() const;
     const QString &name() const { return name_; }
-    // Whether the open database is a server's (PostgreSQL) rather than the SQLite file.
-    bool isServer() const { return server_; }
-    // On a server: how many seconds a write waits for another desk's write (the configuration's
-    // lock_timeout).
-    int lockTimeout() const { return lockTimeout_; }
     // After a failed statement on a server: whether the connection is gone (then it is closed,
     // and the next statement connects again).
     bool dropIfLost();
+    // Throws a failed statement's error as the user reads it (a server's in Chinese, saying what
+    // to check); a connection found lost is closed first and said to be lost.
+    [[noreturn]] void fail(const QSqlError &error);
+    // The engine of the store the database is kept in (opening it when closed): its writes,
+    // transactions, row streams and readers. Throws AppError when it cannot open.
+    std::shared_ptr<StoreEngine> engine();
     // The store the database is kept in, as found when it opened (opening it when closed):
     // what statements are written for. Throws AppError when it cannot open.
     std::shared_ptr<const Store> store();
@@ -51,10 +55,11 @@ private:
     void openServer(const QString &configFile);
 
     QString name_;
-    bool server_ = false;
-    int lockTimeout_ = 0;
     QString connectionString_;
     std::shared_ptr<const Store> store_;
+    // Kept after close() for what still holds it (a transaction rolling back); replaced by the
+    // next open.
+    std::shared_ptr<StoreEngine> engine_;
     QString openFile_; // the file while open
     QString openedWith_; // the parameters it opened with
 };

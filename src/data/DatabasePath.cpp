@@ -64,6 +64,11 @@ QString connectionStringFor(const QString &place) {
     return QLatin1String(kProviderPiece) + place + QLatin1String(kSecurityPiece);
 }
 
+QString placeOf(const QString &connectionString) {
+    const QString config = StoreConfig::fileOf(connectionString);
+    return config.isEmpty() ? dataSource(connectionString) : config;
+}
+
 QString installedDataDir() { return QDir::cleanPath(executableDir() + QStringLiteral("../share/zendrik")) + u'/'; }
 
 QString userDataDir() {

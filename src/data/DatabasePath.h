@@ -22,6 +22,9 @@ QString lookupConnectionString();
 // (StoreConfig::namesConfig), a folder holding the database, or a database file of any name;
 // empty means where the program looks for it (lookupConnectionString).
 QString connectionStringFor(const QString &place);
+// What --db takes for a connection string: the server's configuration file, or the database
+// file.
+QString placeOf(const QString &connectionString);
 
 // The folder (with its trailing separator) of the lookup database: the executable's folder when
 // the database is there. An installed program keeps a read-only copy in its data folder

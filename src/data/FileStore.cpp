@@ -1,10 +1,8 @@
 #include "data/FileStore.h"
 
-#include "data/Connection.h"
 #include "data/OrderedMatches.h"
 #include "data/PlainCodeFunction.h"
 #include "data/SearchIndex.h"
-#include "data/SqliteResultEngine.h"
 
 Statement FileStore::like(const QString &column, const QString &pattern) const {
     return {column + QStringLiteral(" like ?"), {pattern}};
@@ -57,8 +55,4 @@ Statement FileStore::exactNameCount(const QString &table, const QString &fragmen
     if (!hasNameIndex(table) || fragment.isEmpty() || fragment.contains(u'%') || fragment.contains(u'_')) return {};
     return {QStringLiteral("select count(*) from %1 where %1 match ?").arg(SearchIndex::indexTable(table)),
             {SearchIndex::query(fragment)}};
-}
-
-std::unique_ptr<ResultEngine> FileStore::readerEngine(const Connection &connection) const {
-    return std::make_unique<SqliteResultEngine>(connection.readerAddress());
 }

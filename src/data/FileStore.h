@@ -21,7 +21,6 @@ public:
                                     bool descending) const override;
     Statement exactNameCount(const QString &table, const QString &fragment) const override;
     bool bringsWholeResult() const override { return false; }
-    std::unique_ptr<ResultEngine> readerEngine(const Connection &connection) const override;
 
 private:
     QSet<QString> nameIndexes_;

@@ -2,8 +2,8 @@
 
 #include "data/AppError.h"
 #include "data/Connection.h"
-#include "data/ServerFaults.h"
 #include "data/Store.h"
+#include "data/StoreEngine.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -106,11 +106,8 @@ void Query::setSource(std::shared_ptr<const ResultSource> source) {
 
 void Query::fail(const QSqlError &error) {
     close();
-    QString text = error.databaseText();
-    if (text.isEmpty()) text = error.text();
-    const bool server = connection_ && connection_->isServer();
-    if (connection_ && connection_->dropIfLost()) throw AppError(ServerFaults::lostMessage(text));
-    throw AppError(server ? ServerFaults::describe(error) : text);
+    if (connection_) connection_->fail(error);
+    throw AppError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
 }
 
 QSqlQuery Query::run(bool forwardOnly) {
@@ -145,20 +142,16 @@ void Query::open() {
 }
 
 RowStream Query::stream() {
-    if (connection_ && connection_->store()->bringsWholeResult()) {
-        // Read through a cursor, a batch at a time.
-        close();
-        executed_ = source_ ? source_->rows() : sql_;
-        RowStream rows(connection_->database(), executed_);
-        checkDeclaredFields(rows.query());
-        return rows;
-    }
-    QSqlQuery query = run(true);
-    if (!query.isSelect()) throw AppError(QStringLiteral("%1: CommandText does not return a result set").arg(name_));
-    query.next();
-    checkDeclaredFields(query);
-    if (query.lastError().isValid()) fail(query.lastError());
-    return RowStream(std::move(query));
+    close();
+    if (!connection_) throw AppError(QStringLiteral("%1: Missing Connection or ConnectionString").arg(name_));
+    const std::shared_ptr<StoreEngine> engine = connection_->engine();
+    executed_ = source_ ? source_->rows() : sql_;
+    cut_ = false;
+    RowStream rows = engine->stream(executed_);
+    if (!rows.query().isSelect())
+        throw AppError(QStringLiteral("%1: CommandText does not return a result set").arg(name_));
+    checkDeclaredFields(rows.query());
+    return rows;
 }
 
 void Query::checkDeclaredFields(const QSqlQuery &query) const {

@@ -1,7 +1,6 @@
 #include "data/ResultEngine.h"
 
 #include "data/Connection.h"
+#include "data/StoreEngine.h"
 
-std::unique_ptr<ResultEngine> ResultEngine::of(Connection &connection) {
-    return connection.store()->readerEngine(connection);
-}
+std::unique_ptr<ResultEngine> ResultEngine::of(Connection &connection) { return connection.engine()->reader(); }

@@ -1,9 +1,7 @@
 #include "data/ServerStore.h"
 
-#include "data/Connection.h"
 #include "data/ServerKeyOrder.h"
 #include "data/ServerNameIndex.h"
-#include "data/ServerResultEngine.h"
 
 QString ServerStore::folded(QString text) {
     for (QChar &c : text)
@@ -54,8 +52,4 @@ Store::CodeOrderedRows ServerStore::codeOrderedRows(const QString &table, const 
 
 Statement ServerStore::exactNameCount(const QString &table, const QString &fragment) const {
     return keyOrders_.contains(table) ? ServerKeyOrder::exactCount(fragment) : Statement();
-}
-
-std::unique_ptr<ResultEngine> ServerStore::readerEngine(const Connection &connection) const {
-    return std::make_unique<ServerResultEngine>(connection.database());
 }

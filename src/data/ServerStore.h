@@ -33,7 +33,6 @@ public:
                                     bool descending) const override;
     Statement exactNameCount(const QString &table, const QString &fragment) const override;
     bool bringsWholeResult() const override { return true; }
-    std::unique_ptr<ResultEngine> readerEngine(const Connection &connection) const override;
 
     // Folds A-Z to a-z and nothing else, as zendrik_nocase() on the server and LIKE on the file.
     static QString folded(QString text);

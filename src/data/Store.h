@@ -6,9 +6,6 @@
 #include <functional>
 #include <memory>
 
-class Connection;
-class ResultEngine;
-
 // What a result column sorts by: its displayed value. Codes by their plain form (numbers before
 // texts), numbers as numbers, anything else as stored.
 struct SortKey {
@@ -67,6 +64,4 @@ public:
     // Whether the engine's driver brings a whole result at once: then a search query held for a
     // grid, which reads the rest itself, brings only its first rows (Query::setHeadOnly).
     virtual bool bringsWholeResult() const = 0;
-    // A reader's own connection to the same database (a thread's).
-    virtual std::unique_ptr<ResultEngine> readerEngine(const Connection &connection) const = 0;
 };

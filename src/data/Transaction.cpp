@@ -2,11 +2,8 @@
 
 #include "data/AppError.h"
 #include "data/Connection.h"
-#include "data/ServerFaults.h"
-#include "data/Statement.h"
+#include "data/StoreEngine.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <sqlite3.h>
 
 namespace {
@@ -34,59 +31,20 @@ Transaction::Transaction(sqlite3 *db) : db_(db) {
     open_ = true;
 }
 
-namespace {
-// The key of the program's write lock on a server: any number, the same on every desk.
-constexpr qint64 kWriteLock = 0x7a656e64;
-
-QString serverError(QSqlQuery &q) {
-    const QString text = q.lastError().databaseText();
-    return text.isEmpty() ? q.lastError().text() : text;
-}
-} // namespace
-
-Transaction::Transaction(Connection &connection) {
-    connection.ensureOpen();
-    if (!connection.isServer()) {
-        db_ = connection.handle();
-        if (!db_) throw AppError(QStringLiteral("No database connection."));
-        if (sqlite3_exec(db_, "begin immediate", nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_);
-        open_ = true;
-        return;
-    }
-    server_ = connection.database();
-    QSqlQuery q(server_);
-    const int seconds = connection.lockTimeout();
-    if (q.exec(QStringLiteral("begin"))) {
-        open_ = true;
-        if (Statements::prepare(
-                q, Statement("select set_config('lock_timeout', ?, true)", {QStringLiteral("%1s").arg(seconds)})) &&
-            q.exec() && Statements::prepare(q, Statement("select pg_advisory_xact_lock(?)", {kWriteLock})) && q.exec())
-            return;
-    }
-    const QSqlError error = q.lastError();
-    const QString reason = serverError(q);
-    // The server's code for a lock not had in time, whatever language its messages are in.
-    const bool waitedOut = error.nativeErrorCode() == QLatin1String("55P03");
-    if (open_) q.exec(QStringLiteral("rollback"));
-    open_ = false;
-    if (waitedOut) throw AppError(Transactions::serverBusyMessage(seconds));
-    if (connection.dropIfLost()) throw AppError(ServerFaults::lostMessage(reason));
-    throw AppError(ServerFaults::describe(error));
+Transaction::Transaction(Connection &connection) : engine_(connection.engine()) {
+    engine_->begin();
+    open_ = true;
 }
 
 Transaction::~Transaction() {
     if (!open_) return;
-    if (server_.isValid()) {
-        if (server_.isOpen()) QSqlQuery(server_).exec(QStringLiteral("rollback"));
-    } else if (!sqlite3_get_autocommit(db_)) {
-        sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
-    }
+    if (engine_) engine_->rollback();
+    else if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {
-    if (server_.isValid()) {
-        QSqlQuery q(server_);
-        if (!q.exec(QStringLiteral("commit"))) throw AppError(ServerFaults::describe(q.lastError()));
+    if (engine_) {
+        engine_->commit(); // a failure leaves the transaction to be rolled back
         open_ = false;
         return;
     }

@@ -1,9 +1,10 @@
 #pragma once
-#include <QSqlDatabase>
 #include <QString>
+#include <memory>
 
 struct sqlite3;
 class Connection;
+class StoreEngine;
 
 // A write transaction: everything between its start and commit() is kept, or none of it.
 //
@@ -17,8 +18,8 @@ class Connection;
 // waits for it at most the configuration's lock_timeout before it says another desk is writing.
 class Transaction {
 public:
-    explicit Transaction(sqlite3 *db); // throws AppError when the write lock cannot be had
-    explicit Transaction(Connection &connection); // opens the connection first
+    explicit Transaction(sqlite3 *db); // a file's handle; throws AppError when the write lock cannot be had
+    explicit Transaction(Connection &connection); // the store's; opens the connection first
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -27,7 +28,7 @@ public:
 
 private:
     sqlite3 *db_ = nullptr;
-    QSqlDatabase server_; // valid on a server instead of db_
+    std::shared_ptr<StoreEngine> engine_; // the store's, instead of db_
     bool open_ = false;
 };
 

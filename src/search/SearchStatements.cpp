@@ -24,9 +24,12 @@ QString trimmed(const QString &text) {
 }
 
 QString codeAsTyped(const QString &text) {
+    // Control characters are trimmed like spaces around the code; inside it they stay, so a code
+    // with one finds nothing.
+    const QString code = trimmed(text);
     QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
+    out.reserve(code.size());
+    for (QChar c : code) {
         const char16_t u = c.unicode();
         if (u == u'.' || u == 0xFF0E || u == 0x00B7 || c.isSpace()) continue;
         out += (u >= 0xFF10 && u <= 0xFF19) ? QChar(u'0' + (u - 0xFF10)) : c;

@@ -19,7 +19,7 @@ QString trimmed(const QString &text);
 // A code as people paste it, as the stored codes write it: documents group digits with dots and
 // spaces ("0101.21.00.90", "8471 30"), the case grid shows "01012100.10", and a Chinese input
 // method types full-width digits ("８４７１"). Everything else is kept, so what is not a code
-// still finds nothing.
+// still finds nothing. The text is trimmed first, as trimmed() does.
 QString codeAsTyped(const QString &text);
 // The terms of the trimmed box texts (an empty one adds no condition): the code scrambled as
 // stored, a lone surrogate (no character at all) read as the replacement character. Throws

@@ -1,5 +1,6 @@
 #include "search/SearchTables.h"
 
+#include "data/RateSchema.h"
 #include "search/CodeDisplay.h"
 
 namespace SearchTables {
@@ -10,6 +11,7 @@ namespace {
 QList<Description> describeAll() {
     return {
         {QStringLiteral("official_hs"),
+         QStringLiteral("海关税则"),
          QStringLiteral("id,hs_code,name,spec,low_rate,lice,reg_rate,'查看详情' as b"),
          QStringLiteral("hs_code"),
          QStringLiteral("name"),
@@ -20,8 +22,10 @@ QList<Description> describeAll() {
          {column("hs_code", "商品编码", 70, true), column("name", "商品名称", 180),
           column("spec", "申报要素", 295, false, true), column("low_rate", "最惠国税率", 70),
           column("lice", "监管条件", 64), column("reg_rate", "退税率", 40), column("b", "特定税率", 60, true),
-          hiddenId()}},
+          hiddenId()},
+         {{QStringLiteral("low_rate"), RateSchema::kMfn}, {QStringLiteral("reg_rate"), RateSchema::kExportRebate}}},
         {QStringLiteral("hs_classify"),
+         QStringLiteral("归类决定"),
          QStringLiteral("id,code_t,g_name,class_spec"),
          QStringLiteral("code_t"),
          QStringLiteral("g_name"),
@@ -29,8 +33,10 @@ QList<Description> describeAll() {
          false,
          {wide("code_t", 100), wide("g_name", 200), {QStringLiteral("class_spec"), FieldKind::Memo}, integer("id")},
          {column("code_t", "商品编码", 70, true), column("g_name", "商品名称", 180),
-          column("class_spec", "申报要素", 350, false, true), hiddenId()}},
+          column("class_spec", "申报要素", 350, false, true), hiddenId()},
+         {}},
         {QStringLiteral("case_hs"),
+         QStringLiteral("历史申报"),
          QStringLiteral("id,code,name,spec"),
          QStringLiteral("code"),
          QStringLiteral("name"),
@@ -38,7 +44,8 @@ QList<Description> describeAll() {
          true,
          {wide("code", 50), wide("name", 50), wide("spec", 50), integer("id")},
          {column("code", "商品编码", 70, true), column("name", "商品名称", 180),
-          column("spec", "申报要素", 300, false, true), hiddenId()}},
+          column("spec", "申报要素", 300, false, true), hiddenId()},
+         {}},
     };
 }
 } // namespace

@@ -16,6 +16,7 @@ inline constexpr Table kAll[] = {OfficialHs, HsClassify, CaseHs};
 
 struct Description {
     QString table;
+    QString title; // what the user reads for the table ("海关税则")
     QString selectList;
     QString codeColumn; // matched by prefix; the results are ordered by it
     QString nameColumn; // matched by substring
@@ -23,6 +24,9 @@ struct Description {
     bool caseCodes; // codes show as case codes: 8 characters, a dot and two more
     QList<FieldDef> fields;
     QList<GridColumn> columns;
+    // Rate columns left Null where the rate is not one percentage (a duty per unit, several
+    // rebates): the field and the kind of published rate (RateSchema) whose text shows instead.
+    QList<std::pair<QString, QString>> publishedTexts;
 };
 const Description &describe(Table table);
 

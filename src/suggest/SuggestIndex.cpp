@@ -493,6 +493,7 @@ QList<Suggestion> SuggestIndex::suggest(const QString &whole, int top) const {
         s.name = line.name;
         s.rate = line.rate.isNull() ? QString() : ValueText::formatGeneral(line.rate.toDouble());
         s.score = score[size_t(i)];
+        s.held = held[size_t(i)] / said;
         // The characters of the name a term of the description covers, as words.
         std::vector<bool> covered(size_t(line.folded.size()), false);
         for (const Term &t : query) {

@@ -23,6 +23,14 @@ struct Suggestion {
     // description's most telling word found there.
     qint64 cases = 0, rulings = 0;
     double score = 0;
+    // The share of the description's weight the line's name holds (1: every word of it): the
+    // factor of the score that says how much of the description the line answers.
+    double held = 0;
+    // Worth offering as an answer: the name holds at least 30% of what the description says. A
+    // word that is no word of the tariff, read as pinyin initials in pieces ("xyzzy"), leaves the
+    // best line with 10-22% of it; real descriptions, even two characters of which the tariff
+    // writes one (茶叶), leave 33% or more.
+    bool convincing() const { return held >= 0.3; }
 };
 
 // The ranked search by description: "冻藏带骨野牛肉 草饲 10kg/箱", "锂电池", "niurou", a

@@ -1,12 +1,14 @@
 #include "updates/UpdateImport.h"
 
 #include "data/AppError.h"
+#include "data/CaseWriter.h"
 #include "data/CodeCodec.h"
 #include "data/Connection.h"
 #include "data/Gbk.h"
 #include "data/GbkTable.h"
+#include "data/StoreEngine.h"
 #include "data/Transaction.h"
-#include "updates/CaseWriter.h"
+#include "suggest/SuggestEvidence.h"
 #include "updates/FlatRecord.h"
 #include "updates/XmlDocument.h"
 
@@ -48,7 +50,7 @@ bool hasXmlEnding(const QString &fileName) {
     return tail == QLatin1String("xml");
 }
 
-std::optional<QString> newestDate(Connection &connection) { return CaseWriter::open(connection)->newestDate(); }
+std::optional<QString> newestDate(Connection &connection) { return connection.engine()->caseWriter(0)->newestDate(); }
 
 Outcome run(Connection &connection, const QString &filePath, const Progress &progress) {
     const XmlDocument doc = readFile(filePath);
@@ -58,7 +60,7 @@ Outcome run(Connection &connection, const QString &filePath, const Progress &pro
     // The write lock first: the next id and the newest date are read under it, so two desks
     // importing at once take turns and neither reuses an id or the other's records.
     Transaction transaction(connection);
-    const std::unique_ptr<CaseWriter> cases = CaseWriter::open(connection, outcome.read);
+    const std::unique_ptr<CaseWriter> cases = connection.engine()->caseWriter(outcome.read);
     qint64 id = cases->nextId();
     // Dates are text in one fixed-width layout and compare byte by byte; with no date in the
     // table every record is newer.
@@ -89,7 +91,7 @@ Outcome run(Connection &connection, const QString &filePath, const Progress &pro
     }
 
     cases->finish();
-    cases->addEvidence(evidence);
+    cases->addEvidence(evidence.all());
     outcome.newestDate = cases->newestDate();
     transaction.commit();
     return outcome;

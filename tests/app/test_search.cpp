@@ -1,24 +1,32 @@
 #include "app/MainWindow.h"
 #include "chrome/PictureButton.h"
 #include "data/CodeCodec.h"
+#include "data/DatabasePath.h"
 #include "data/FileStore.h"
 #include "data/ServerStore.h"
+#include "data/StoreConfig.h"
 #include "grid/DataGrid.h"
 #include "grid/FindDialog.h"
 #include "platform/RecordingPlatform.h"
 #include "search/SearchStatements.h"
 #include "support/Controls.h"
+#include "support/LookupFixture.h"
+#include "support/StoreFixture.h"
 #include "support/TestDatabase.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -312,3 +320,73 @@ TEST(SearchAfterFailedStart, ShowsItsRows) {
     EXPECT_EQ(control<DataGrid>(form, "dbgrd3")->model()->rowCount(), 1);
     EXPECT_EQ(control<DataGrid>(form, "dbgrd3")->gridModel()->text(0, 0), QStringLiteral("72085100"));
 }
+
+// A code pasted with control characters around it (from a spreadsheet, a terminal, a scanner) is
+// trimmed of every character of code 32 or less, as the name is; inside the code they stay, so
+// such a code finds nothing. Dotted and spaced codes are still found. On the file and a server.
+class TrimmedCodeBox : public ::testing::TestWithParam<StoreKind> {};
+
+TEST_P(TrimmedCodeBox, TrimsEveryControlCharacterAroundTheCode) {
+    RecordingPlatform platform;
+    StoreFixture store(GetParam());
+    SKIP_WITHOUT_STORE(store);
+    store.exec(LookupFixture::startupStatements());
+    int id = 0;
+    for (const char *code : {"7208510000", "7208520000", "0101210010"})
+        store.exec({QStringLiteral("insert into official_hs (id,hs_code,name,spec,low_rate,lice,reg_rate) "
+                                   "values (%1,'%2','钢','要素',6.5,'AB',13)")
+                        .arg(++id)
+                        .arg(ScrambleCode(QString::fromUtf8(code)))});
+    // A server's window: the configuration names it, the folder holds the banner only.
+    std::optional<TestDatabase> folder;
+    QString config;
+    if (GetParam() == StoreKind::Server) {
+        folder.emplace(false);
+        config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/zendrik/zendrik.conf");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(config).path()));
+        QFile::remove(config);
+        ASSERT_TRUE(QFile::copy(StoreConfig::fileOf(store.connectionString()), config));
+    }
+    struct RemoveOnExit {
+        QString path;
+        ~RemoveOnExit() {
+            if (!path.isEmpty()) QFile::remove(path);
+        }
+    } removeConfig{config};
+    const QString images = DatabasePath::besideExecutable(QStringLiteral("images"));
+    QDir().mkpath(images);
+    QImage(385, 65, QImage::Format_RGB888).save(images + QStringLiteral("/banner.bmp"), "BMP");
+
+    MainWindow form;
+    form.show();
+    ASSERT_TRUE(platform.boxes.isEmpty()) << platform.boxes[0].text.toStdString();
+    auto *codeBox = control<QLineEdit>(form, "edtCode");
+    auto *grid = control<DataGrid>(form, "dbgrd1");
+    auto *warning = control<QLabel>(form, "lbl6");
+    // Pastes into the code box, as the user does, and presses Enter.
+    const auto search = [&](const QString &text) {
+        codeBox->clear();
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(codeBox, Qt::Key_V, Qt::ControlModifier);
+        if (codeBox->text() != text) codeBox->setText(text); // a line break the box would not paste
+        QTest::keyClick(codeBox, Qt::Key_Return);
+        return LookupFixture::column(grid, QStringLiteral("hs_code"));
+    };
+    for (char16_t u = 1; u <= 32; ++u) {
+        const QString c(QChar{u});
+        const std::string what = "U+" + QString::number(u, 16).toStdString();
+        EXPECT_EQ(search(c + QStringLiteral("7208.51") + c + c), QStringList{"7208510000"}) << what;
+        EXPECT_FALSE(warning->isVisible()) << what;
+        EXPECT_EQ(search(c + QStringLiteral("0101 21") + QChar{0x20} + c), QStringList{"0101210010"}) << what;
+        // Nothing but the character: the warning, and the grid keeps its rows.
+        EXPECT_EQ(search(c + c), QStringList{"0101210010"}) << what;
+        EXPECT_TRUE(warning->isVisible()) << what;
+    }
+    // Inside a code a control character stays and finds nothing.
+    EXPECT_EQ(search(QStringLiteral("72") + QChar(1) + QStringLiteral("08")), QStringList{});
+    EXPECT_FALSE(warning->isVisible());
+    EXPECT_TRUE(platform.boxes.isEmpty()) << platform.boxes[0].text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, TrimmedCodeBox, ::testing::Values(StoreKind::File, StoreKind::Server),
+                         [](const auto &param) { return storeName(param.param); });

@@ -112,12 +112,22 @@ TEST_P(Suggest, PinyinInitialsAndTraditionalFindWhatSimplifiedFinds) {
         for (const Suggestion &s : index.suggest(QString::fromUtf8(description), 5)) out << s.code;
         return out;
     };
-    EXPECT_EQ(codes("niurou"), codes("牛肉"));
+    const struct {
+        const char *typed, *simplified;
+    } pairs[] = {
+        {"niurou", "牛肉"},
+        {"zr", "猪肉"},
+        {"鋰離子蓄電池", "锂离子蓄电池"},
+        // Words in capitals are models and brands, not pinyin: RE is not 热, GSB not 工塑…
+        {"电动工具 GSB 13 RE 650W", "电动工具"},
+    };
+    for (const auto &p : pairs) {
+        // Two empty lists would agree on nothing: the simplified words must find lines.
+        const QStringList expected = codes(p.simplified);
+        EXPECT_FALSE(expected.isEmpty()) << p.simplified;
+        EXPECT_EQ(codes(p.typed), expected) << p.typed;
+    }
     EXPECT_EQ(codes("zhuroou"), QStringList()); // neither pinyin nor a known word: nothing
-    EXPECT_EQ(codes("zr"), codes("猪肉"));
-    EXPECT_EQ(codes("鋰離子蓄電池"), codes("锂离子蓄电池"));
-    // Words in capitals are models and brands, not pinyin: RE is not 热, GSB not 工塑…
-    EXPECT_EQ(codes("电动工具 GSB 13 RE 650W"), codes("电动工具"));
     EXPECT_NE(codes("re"), codes("电动工具"));
 }
 

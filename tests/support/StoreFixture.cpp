@@ -30,6 +30,8 @@ QString StoreFixture::connectionString() const {
     return file_ ? DatabasePath::connectionString(file_->dir()) : StoreConfig::connectionString(config_);
 }
 
+QString StoreFixture::place() const { return DatabasePath::placeOf(connectionString()); }
+
 void StoreFixture::exec(const QStringList &statements) {
     if (file_) {
         file_->exec(statements);

@@ -24,6 +24,8 @@ public:
     // Empty when the store is there; otherwise why not (see SKIP_WITHOUT_STORE).
     const QString &unavailable() const { return unavailable_; }
     QString connectionString() const;
+    // What a tool's --db takes: the database file, or the server's configuration file.
+    QString place() const;
     // Runs statements as a tool other than the program would; fails the test on an error.
     void exec(const QStringList &statements);
     StoreKind store() const { return store_; }

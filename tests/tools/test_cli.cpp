@@ -5,6 +5,7 @@
 #include "data/CodeCodec.h"
 #include "data/RateSchema.h"
 #include "data/StoreConfig.h"
+#include "dbbuilder/Commands.h"
 #include "support/StoreFixture.h"
 #include "support/TestDatabase.h"
 
@@ -37,6 +38,10 @@ void fill(TestDatabase &db) {
     db.exec({QStringLiteral("insert into official_hs (id,hs_code,name,spec,low_rate,lice,reg_rate) values "
                             "(1,'%1','活马','1:品名',0.5,'AB',13)")
                  .arg(ScrambleCode(QStringLiteral("0101210010"))),
+             // A duty per kilogram and two rebates: no one percentage, the published text shows.
+             QStringLiteral("insert into official_hs (id,hs_code,name,spec,low_rate,lice,reg_rate) values "
+                            "(2,'%1','鸡翅','要素',null,'AB',null)")
+                 .arg(ScrambleCode(QStringLiteral("0207142101"))),
              QStringLiteral("insert into hs_classify values (1,'%1','马, \"纯种\"','line one\nline two')")
                  .arg(ScrambleCode(QStringLiteral("01012100"))),
              QStringLiteral("insert into case_hs values (1,'马驹','%1','s','2024-01-01','',0,'')")
@@ -58,7 +63,8 @@ void fillRates(TestDatabase &db) {
          {std::tuple{beef, "mfn", "", "12%", "12"}, std::tuple{beef, "provisional", "", "10%", "10"},
           std::tuple{beef, "general", "", "70%", "70"}, std::tuple{beef, "agreement", "亚太", "11%", "11"},
           std::tuple{beef, "agreement", "韩国", "2.4%", "2.4"}, std::tuple{beef, "agreement", "澳大利亚", "0%", "0"},
-          std::tuple{wings, "mfn", "", "0.8元/千克", "null"}, std::tuple{wings, "general", "", "8.1元/千克", "null"}})
+          std::tuple{wings, "mfn", "", "0.8元/千克", "null"}, std::tuple{wings, "general", "", "8.1元/千克", "null"},
+          std::tuple{wings, "export_rebate", "", "9%,13%", "null"}})
         rows << QStringLiteral("insert into tariff_rate values ('%1','%2','%3','%4',%5)")
                     .arg(code, QString::fromUtf8(kind), QString::fromUtf8(partner), QString::fromUtf8(text),
                          QString::fromUtf8(percent));
@@ -120,22 +126,22 @@ TEST(Cli, ArgumentsToOutputAndExitCode) {
         // Aligned text by display width, the three tables; the dotted code of a document.
         {{"search", "--code", " 0101.2 ", "--db", dir},
          0,
-         "official_hs (1 row)\n"
+         "海关税则（1 行）\n"
          "商品编码    商品名称  申报要素  最惠国税率  监管条件  退税率\n"
          "0101210010  活马      1:品名    0.5         AB        13\n"
          "\n"
-         "hs_classify (1 row)\n"
+         "归类决定（1 行）\n"
          "商品编码  商品名称    申报要素\n"
          "01012100  马, \"纯种\"  line one line two\n"
          "\n"
-         "case_hs (2 rows)\n"
+         "历史申报（2 行）\n"
          "商品编码     商品名称  申报要素\n"
          "01012100.10  马驹      s\n"
          "01012900     Horse     spec\n",
          {}},
         {{"search", "--code", "0101.21.00.10", "--table", "tariff", "--db", dir},
          0,
-         "official_hs (1 row)\n"
+         "海关税则（1 行）\n"
          "商品编码    商品名称  申报要素  最惠国税率  监管条件  退税率\n"
          "0101210010  活马      1:品名    0.5         AB        13\n",
          {}},
@@ -165,6 +171,20 @@ TEST(Cli, ArgumentsToOutputAndExitCode) {
          0,
          "{\"table\":\"case_hs\",\"商品编码\":\"01022900\",\"商品名称\":\"牛\",\"申报要素\":\"s\"}\n",
          {}},
+        // A rate that is not one percentage as the grid shows it; a database without the
+        // published rates leaves the cells empty.
+        {{"search", "--code", "0207", "--table", "tariff", "--format", "json", "--db", dir},
+         0,
+         "{\"table\":\"official_hs\",\"商品编码\":\"0207142101\",\"商品名称\":\"鸡翅\",\"申报要素\":\"要素\","
+         "\"最惠国税率\":\"0.8元/千克\","
+         "\"监管条件\":\"AB\",\"退税率\":\"9%,13%\"}\n",
+         {}},
+        {{"search", "--code", "0207", "--table", "tariff", "--format", "json", "--db", other},
+         0,
+         "{\"table\":\"official_hs\",\"商品编码\":\"0207142101\",\"商品名称\":\"鸡翅\",\"申报要素\":\"要素\","
+         "\"最惠国税率\":\"\","
+         "\"监管条件\":\"AB\",\"退税率\":\"\"}\n",
+         {}},
         // Nothing found: exit 1, as grep.
         {{"search", "--code", "9999", "--format", "json", "--db", dir}, 1, "", {}},
         {{"search", "--code", "0102", "--table", "tariff", "--csv", "--db", dir},
@@ -173,7 +193,7 @@ TEST(Cli, ArgumentsToOutputAndExitCode) {
          {}},
         {{"search", "--code", "9", "--table", "rulings", "--db", dir},
          1,
-         "hs_classify (0 rows)\n商品编码  商品名称  申报要素\n",
+         "归类决定（0 行）\n商品编码  商品名称  申报要素\n",
          {}},
         // Every rate of a code with the countries it covers; the lowest for the origin marked.
         {{"rates", "0201.30.00.90", "--origin", "韩国", "--db", dir},
@@ -255,16 +275,51 @@ TEST(Cli, ArgumentsToOutputAndExitCode) {
 }
 
 TEST(Cli, HelpAndVersionGoToStdoutAndSucceed) {
-    for (const QStringList &args : {QStringList{"--help"}, QStringList{"search", "--help"},
-                                    QStringList{"search", "--code", "01", "--help"}, QStringList{"rates", "--help"}}) {
-        const CliRun r = cli(args);
-        EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(r.err, QString());
-        for (const char *part :
-             {"--code", "--name", "--table", "tariff", "--format", "RFC 4180", "=\"0201300090\"", "--csv", "--db",
-              "$XDG_DATA_HOME/zendrik", "退出状态", "  2  出错", "zendrik-cli rates", "--origin", "zendrik-cli import"})
-            EXPECT_TRUE(r.out.contains(QString::fromUtf8(part))) << part;
+    // The program's help describes every subcommand; a subcommand's --help only its own.
+    const char *const commands[] = {"search", "rates", "tax", "suggest", "import"};
+    const char *const own[] = {"--table", "★", "--currency-rate", "--top", "lock_timeout"};
+    struct Case {
+        QStringList args;
+        int command; // whose help; -1: the program's
+    } cases[] = {
+        {{"--help"}, -1},
+        {{"-h"}, -1},
+        {{"search", "--help"}, 0},
+        {{"search", "--code", "01", "--help"}, 0},
+        {{"rates", "--help"}, 1},
+        {{"tax", "--help"}, 2},
+        {{"tax", "0201", "--value", "1", "--help"}, 2},
+        {{"suggest", "--help"}, 3},
+        {{"import", "--help"}, 4},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.args.join(u' ').toStdString();
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.code, 0) << what;
+        EXPECT_EQ(r.err, QString()) << what;
+        EXPECT_TRUE(r.out.contains("$XDG_DATA_HOME/zendrik")) << what; // where the database is
+        for (int i = 0; i < 5; ++i) {
+            const bool shown = c.command < 0 || c.command == i;
+            const QString usage = QStringLiteral("zendrik-cli %1 ").arg(QLatin1String(commands[i]));
+            EXPECT_EQ(r.out.contains(usage), shown) << what << ": " << commands[i];
+            EXPECT_EQ(r.out.contains(QString::fromUtf8(own[i])), shown) << what << ": " << own[i];
+        }
+        if (c.command >= 0) {
+            const QString usage = QStringLiteral("用法：zendrik-cli %1 ").arg(QLatin1String(commands[c.command]));
+            EXPECT_TRUE(r.out.startsWith(usage)) << what;
+        }
     }
+    const CliRun search = cli({"search", "--help"});
+    for (const char *part : {"--code", "--name", "tariff", "--format", "RFC 4180", "=\"0201300090\"", "--csv", "--db",
+                             "退出状态", "  2  出错"})
+        EXPECT_TRUE(search.out.contains(QString::fromUtf8(part))) << part;
+    // A usage error names the command's usage and its help.
+    const CliRun wrong = cli({"tax", "0201", "--bogus"});
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_EQ(wrong.out, QString());
+    EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("未知参数：--bogus\n用法：zendrik-cli tax 编码 --value")))
+        << wrong.err.toStdString();
+    EXPECT_TRUE(wrong.err.endsWith(QStringLiteral("详见 zendrik-cli tax --help\n"))) << wrong.err.toStdString();
     const CliRun v = cli({"--version"});
     EXPECT_EQ(v.code, 0);
     EXPECT_TRUE(v.out.startsWith(QStringLiteral("zendrik-cli ")) && v.out.endsWith(u'\n')) << v.out.toStdString();
@@ -348,8 +403,8 @@ TEST(Cli, LargeTextResultStreamsEveryRowAndCountsAtTheEnd) {
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1 + 1 + 1200 + 1);
-    EXPECT_EQ(lines.first(), QStringLiteral("case_hs (500+ rows)"));
-    EXPECT_EQ(lines.last(), QStringLiteral("case_hs: 1200 rows"));
+    EXPECT_EQ(lines.first(), QStringLiteral("历史申报（超过 500 行，共计见末行）"));
+    EXPECT_EQ(lines.last(), QStringLiteral("历史申报：共 1200 行"));
     for (int i = 2; i < lines.size() - 1; ++i) EXPECT_TRUE(lines[i].startsWith(QStringLiteral("01012100.10"))) << i;
     // Columns after the name line up before the wide name and again after it, further right.
     const auto specAt = [&](int line) { return CliOutput::displayWidth(lines[line].chopped(1)); };
@@ -393,5 +448,60 @@ TEST(Cli, ReadsADatabaseInstalledWhereTheUserMayNotWrite) {
     const QString out = QString::fromUtf8(run.readAllStandardOutput());
     QFile::setPermissions(db.dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("case_hs (2 rows)"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("历史申报（2 行）"))) << out.toStdString();
+}
+
+// A code given with control characters around it (a line read from a file, a pasted cell) is
+// trimmed of every character of code 32 or less, as the window trims it; inside a code they stay
+// and find nothing. Dotted and spaced codes are still found. On the file and a server.
+class CliTrimmedCode : public ::testing::TestWithParam<StoreKind> {};
+
+TEST_P(CliTrimmedCode, TrimsEveryControlCharacterAroundTheCode) {
+    StoreFixture store(GetParam());
+    SKIP_WITHOUT_STORE(store);
+    store.exec({QStringLiteral("insert into official_hs (id,hs_code,name,spec,low_rate,lice,reg_rate) values "
+                               "(1,'%1','牛肉','要素',12,'AB',13)")
+                    .arg(ScrambleCode(QStringLiteral("0201300090")))});
+    const QString found = QStringLiteral(
+        "{\"table\":\"official_hs\",\"商品编码\":\"0201300090\",\"商品名称\":\"牛肉\",\"申报要素\":\"要素\","
+        "\"最惠国税率\":\"12\",\"监管条件\":\"AB\",\"退税率\":\"13\"}\n");
+    const auto search = [&](const QString &code) {
+        return cli({"search", "--table", "tariff", "--format", "json", "--code", code, "--db", store.place()});
+    };
+    for (char16_t u = 1; u <= 32; ++u) {
+        const QString c(QChar{u});
+        const std::string what = "U+" + QString::number(u, 16).toStdString();
+        // A run costs a process and a connection: the dotted and the spaced code take turns.
+        const QString code = u % 2 ? c + c + QStringLiteral("0201.30") + c : c + QStringLiteral("0201 30 00") + c;
+        const CliRun r = search(code);
+        EXPECT_EQ(r.code, 0) << what << ' ' << r.err.toStdString();
+        EXPECT_EQ(r.out, found) << what;
+        const CliRun empty = search(c + c);
+        EXPECT_EQ(empty.code, 2) << what;
+        EXPECT_TRUE(empty.err.contains(QStringLiteral("商品编码和品名不能都为空！"))) << what;
+    }
+    const CliRun inside = search(QStringLiteral("02") + QChar(1) + QStringLiteral("01"));
+    EXPECT_EQ(inside.code, 1);
+    EXPECT_EQ(inside.out, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, CliTrimmedCode, ::testing::Values(StoreKind::File, StoreKind::Server),
+                         [](const auto &param) { return storeName(param.param); });
+
+// A description the tariff's names answer lists its lines; one they hardly answer (a made-up word
+// read as pinyin initials in pieces, words the tariff does not use) has no fitting line: said on
+// stderr, exit 1, nothing on stdout.
+TEST(Cli, SuggestSaysWhenNoLineFits) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("demo.mdb"));
+    ASSERT_TRUE(Builder::buildDemo(db, Builder::Existing::Refuse));
+    const CliRun found = cli({"suggest", "冻牛肉", "--top", "1", "--format", "csv", "--db", db});
+    EXPECT_EQ(found.code, 0) << found.err.toStdString();
+    EXPECT_TRUE(found.out.contains(QStringLiteral("0202300090"))) << found.out.toStdString();
+    for (const char *description : {"xyzzy", "qwrtp", "完全无关词语"}) {
+        const CliRun r = cli({"suggest", QString::fromUtf8(description), "--db", db});
+        EXPECT_EQ(r.code, 1) << description;
+        EXPECT_EQ(r.out, QString()) << description;
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("没有找到与描述相符的税则号列"))) << r.err.toStdString();
+    }
 }

@@ -175,7 +175,9 @@ TEST_P(CliImport, FaultsFoundBeforeTheFirstWrite) {
     startCli(p, {"import", good, "--db", files.filePath(GetParam() == StoreKind::Server ? "none.conf" : "none.mdb")});
     const CliRun missing = finish(p);
     EXPECT_EQ(missing.code, 2);
-    EXPECT_TRUE(missing.err.startsWith(good + QStringLiteral("：没有导入："))) << missing.err.toStdString();
+    EXPECT_TRUE(
+        missing.err.endsWith(QStringLiteral("以下文件没有导入（请处理上面的问题后再导入）：\n  ") + good + u'\n'))
+        << missing.err.toStdString();
     EXPECT_EQ(rows(), before);
 }
 

@@ -2,7 +2,7 @@
 // on the SQLite file and on the database server, whatever the server's string setting and whether
 // its name index is there, and changes nothing: every value reaches the engine bound.
 #include "app/MainWindow.h"
-#include "cli/CliSearch.h"
+#include "cli/CliCommands.h"
 #include "data/CodeCodec.h"
 #include "data/StoreConfig.h"
 #include "grid/DataGrid.h"
@@ -153,10 +153,10 @@ protected:
     std::pair<QString, int> cli(const Input &input) {
         QString text;
         QTextStream out(&text), err(&text);
-        QStringList args;
+        QStringList args{QStringLiteral("search")};
         if (!input.code.isEmpty()) args << QStringLiteral("--code") << input.code;
         if (!input.name.isEmpty()) args << QStringLiteral("--name") << input.name;
-        const int exit = CliSearch::run(args << QStringLiteral("--format") << QStringLiteral("csv"), out, err);
+        const int exit = CliCommands::run(args << QStringLiteral("--format") << QStringLiteral("csv"), out, err);
         out.flush();
         err.flush();
         return {text, exit};

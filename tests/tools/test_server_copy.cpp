@@ -110,7 +110,7 @@ QStringList tableRows(const QString &connectionString, const QString &table) {
     con.ensureOpen();
     QSqlQuery q(con.database());
     // The server's tables that have no rowid column are written once and read whole.
-    const bool ordered = !con.isServer() || ServerSchema::hasRowid(table);
+    const bool ordered = StoreConfig::fileOf(connectionString).isEmpty() || ServerSchema::hasRowid(table);
     EXPECT_TRUE(q.exec(
         QStringLiteral("select * from %1%2").arg(table, ordered ? QStringLiteral(" order by rowid") : QString())))
         << table.toStdString();

@@ -147,7 +147,7 @@ TEST(SharedDatabase, AnotherUsersLookupLeavesNoFileThatStopsTheOwner) {
     if (searchCode != 0 && searchOut.contains(QLatin1String("Permission denied")))
         GTEST_SKIP() << "the user nobody cannot run " << cli.toStdString();
     EXPECT_EQ(searchCode, 0) << searchOut.toStdString();
-    EXPECT_TRUE(searchOut.contains(QStringLiteral("case_hs (1 row)"))) << searchOut.toStdString();
+    EXPECT_TRUE(searchOut.contains(QStringLiteral("历史申报（1 行）"))) << searchOut.toStdString();
     EXPECT_EQ(filesBeside(db), QStringList{"quorvel.mdb"}) << "the reader left files beside the database";
 
     // The owner writes, as the import and the refresh do.

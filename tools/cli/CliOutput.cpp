@@ -3,6 +3,7 @@
 #include "data/AppError.h"
 #include "export/Csv.h"
 #include "export/JsonLine.h"
+#include "rates/PerUnitText.h"
 #include "search/ValueText.h"
 
 #include <QSqlQuery>
@@ -29,24 +30,32 @@ QString readFormat(const QString &name, Format &format) {
     return {};
 }
 
-Shown::Shown(SearchTables::Table t) : table(t) {
+Shown::Shown(SearchTables::Table t, const PerUnitText *texts) : table(t), texts_(texts) {
     const SearchTables::Description &d = SearchTables::describe(t);
     for (const GridColumn &c : d.columns)
         if (c.visible && !c.title.isEmpty() && c.field != d.linkColumn) columns_ << c;
     for (const GridColumn &c : columns_) {
         if (c.field == d.codeColumn) codeAt = int(titles.size());
         titles << c.title;
+        QString kind;
+        for (const auto &[field, k] : d.publishedTexts)
+            if (field == c.field) kind = k;
+        kinds_ << kind;
     }
 }
 
 QStringList Shown::row(const RowStream &q) {
-    if (at_.isEmpty())
+    if (at_.isEmpty()) {
         for (const GridColumn &c : columns_) at_ << q.record().indexOf(c.field);
+        storedCodeAt_ = q.record().indexOf(SearchTables::describe(table).codeColumn);
+    }
     QStringList cells;
     for (int i = 0; i < columns_.size(); ++i) {
         const QVariant v = q.value(at_[i]);
         QString text;
-        if (i == codeAt) {
+        if (v.isNull() && texts_ && !kinds_[i].isEmpty() && storedCodeAt_ >= 0) {
+            text = texts_->text(q.value(storedCodeAt_).toString(), kinds_[i]);
+        } else if (i == codeAt) {
             try {
                 text = SearchTables::codeText(table, v);
             } catch (const AppError &) {
@@ -98,7 +107,7 @@ void Printer::rowDone(qint64 rowsSoFar) {
 qint64 Printer::printCsv(Query &query, Shown &shown) {
     QList<int> place; // where each of the table's columns sits in the shared header
     for (const QString &title : shown.titles) place << int(csvColumns_.indexOf(title));
-    const QString name = SearchTables::describe(shown.table).table;
+    const QString name = SearchTables::describe(shown.table).table; // the key scripts read
     qint64 rows = 0;
     for (RowStream q = query.stream(); q.isValid(); q.next()) {
         const QStringList cells = shown.row(q);
@@ -141,11 +150,13 @@ qint64 Printer::printText(Query &query, Shown &shown) {
         widen(widths, head.last());
     }
     const bool whole = head.size() <= measuredRows;
-    const QString table = SearchTables::describe(shown.table).table;
-    const auto counted = [](qint64 n) { return QString::number(n) + (n == 1 ? " row" : " rows"); };
+    const QString title = SearchTables::describe(shown.table).title;
     if (!first_) out_ << '\n';
     first_ = false;
-    out_ << table << " (" << (whole ? counted(head.size()) : QStringLiteral("%1+ rows").arg(measuredRows)) << ")\n";
+    out_ << title
+         << (whole ? QStringLiteral("（%1 行）").arg(head.size())
+                   : QStringLiteral("（超过 %1 行，共计见末行）").arg(measuredRows))
+         << '\n';
     out_ << alignedLine(shown.titles, widths) << '\n';
     qint64 printed = 0;
     for (const QStringList &cells : std::as_const(head)) {
@@ -159,7 +170,7 @@ qint64 Printer::printText(Query &query, Shown &shown) {
         out_ << alignedLine(cells, widths) << '\n';
         rowDone(++printed);
     }
-    if (!whole) out_ << table << ": " << counted(printed) << '\n';
+    if (!whole) out_ << title << QStringLiteral("：共 %1 行").arg(printed) << '\n';
     return printed;
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <stdexcept>
 
+class PerUnitText;
 class RowStream;
 class QTextStream;
 
@@ -23,10 +24,11 @@ struct WriteFailed : std::runtime_error {
 };
 
 // One result as the grid shows it: the visible titled columns (not the constant link column of
-// the tariff) and each row's display text, one line per row.
+// the tariff) and each row's display text, one line per row; a rate that is not one percentage
+// shows its published text from `texts`, as the grid shows it.
 class Shown {
 public:
-    explicit Shown(SearchTables::Table table);
+    explicit Shown(SearchTables::Table table, const PerUnitText *texts = nullptr);
     SearchTables::Table table;
     QStringList titles;
     int codeAt = -1; // the column that holds the code; -1 when none is shown
@@ -34,7 +36,10 @@ public:
 
 private:
     QList<GridColumn> columns_;
+    QStringList kinds_; // each column's kind of published rate; empty where it has none
+    const PerUnitText *texts_;
     QList<int> at_;
+    int storedCodeAt_ = -1;
 };
 
 // Prints the chosen tables of one run in one format. begin() before the first table; print()

@@ -1,11 +1,7 @@
 #include "cli/CliRates.h"
 
-#include "cli/CliOutput.h"
-#include "cli/CliSearch.h"
-#include "data/AppError.h"
 #include "data/CodeCodec.h"
 #include "data/Connection.h"
-#include "data/DatabasePath.h"
 #include "export/JsonLine.h"
 #include "rates/OriginRates.h"
 #include "rates/RateSheet.h"
@@ -13,71 +9,65 @@
 
 #include <QTextStream>
 
-namespace CliRates {
+CliRates::CliRates() : DatabaseCommand(QStringLiteral("rates")) {
+    addOption(QStringLiteral("--origin"), [this](const QString &v) {
+        origin_ = SearchStatements::trimmed(v);
+        return QString();
+    });
+    addFormatOption(format_);
+}
 
-namespace {
+QString CliRates::usage() const {
+    return QStringLiteral("rates 编码 [--origin 原产国] [--format text|csv|json] [--db 文件夹|文件|zendrik.conf]");
+}
 
-using CliOutput::Format;
+QString CliRates::description() const {
+    return QStringLiteral(
+        "列出一个商品编码公布的全部税率（最惠国、暂定、普通、各协定及其成员国、出口），\n"
+        "并给出一行结论，与主窗口的“按原产地查看税率”相同。\n"
+        "\n"
+        "  编码             商品编码，可带点，如 0201.30.00.90\n"
+        "  --origin 原产国  按原产国（地区）标出最低的适用税率（最低一列为 ★），名称与窗口中的选项相同\n"
+        "  --format 格式    text（默认）：对齐的税率表，空一行后是结论；csv：只有税率表；\n"
+        "                   json：每个税率一个对象，最后一行为 {\"summary\": 结论}\n"
+        "  --db 路径        数据库（见下）\n"
+        "  --help           显示本帮助并退出\n"
+        "\n"
+        "退出状态：0 列出了税率；1 数据库未保存税率数据或此编码没有税率（在标准错误输出中说明）；\n"
+        "2 出错：参数用法、未知的原产国、数据库或输出。\n");
+}
 
-const char kUsage[] =
-    "用法：zendrik-cli rates 编码 [--origin 原产国] [--format text|csv|json] [--db 文件夹|文件|zendrik.conf]\n"
-    "详见 zendrik-cli --help\n";
-
-struct Options {
-    QString code, origin, db;
-    Format format = Format::Text;
-    bool help = false;
-};
-
-// Reads the options into o; returns an error message, empty when they are sound.
-QString parse(const QStringList &args, Options &o) {
-    const QString problem =
-        CliSearch::readArguments(args, {"--origin", "--db", "--format"}, QStringLiteral("只能给一个商品编码：%1"),
-                                 o.code, o.help, [&](const QString &a, const QString &v) {
-                                     if (a == QLatin1String("--origin")) o.origin = SearchStatements::trimmed(v);
-                                     else if (a == QLatin1String("--db")) o.db = v;
-                                     else return CliOutput::readFormat(v, o.format);
-                                     return QString();
-                                 });
-    if (!problem.isEmpty() || o.help) return problem;
-    // Documents write codes with dots (0201.30); the stored codes have none.
-    o.code = SearchStatements::codeAsTyped(o.code);
-    if (o.code.isEmpty()) return QStringLiteral("缺少商品编码");
+QString CliRates::takeArgument(const QString &argument) {
+    if (haveCode_) return QStringLiteral("只能给一个商品编码：%1").arg(argument);
+    code_ = argument;
+    haveCode_ = true;
     return {};
 }
 
-} // namespace
+QString CliRates::check() {
+    // Documents write codes with dots (0201.30); the stored codes have none.
+    code_ = SearchStatements::codeAsTyped(code_);
+    if (code_.isEmpty()) return QStringLiteral("缺少商品编码");
+    return {};
+}
 
-QString unknownOrigin(const QString &origin, const QStringList &origins) {
+QString CliRates::unknownOrigin(const QString &origin, const QStringList &origins) {
     // A misspelt origin would silently get the MFN rate: only the origins the window offers count.
     if (origin.isEmpty() || origins.contains(origin)) return {};
     return QStringLiteral("未知的原产国（地区）：%1").arg(origin) + u'\n' +
            QStringLiteral("可选：%1").arg(origins.join(QStringLiteral("、"))) + u'\n';
 }
 
-int run(const QStringList &args, QTextStream &out, QTextStream &err) {
-    Options o;
-    const QString problem = parse(args, o);
-    if (const int code = CliSearch::usageOrHelp(problem, o.help, kUsage, out, err); code >= 0) return code;
-    Connection con(QStringLiteral("cli"));
-    con.setConnectionString(DatabasePath::connectionStringFor(o.db));
-    RateSheet sheet;
-    QStringList origins;
-    try {
-        con.ensureOpen();
-        sheet = RateSheet::read(con.database(), ScrambleCode(o.code));
-        origins = partnerCountries(con.database());
-    } catch (const AppError &e) {
-        err << e.message() << '\n';
-        return 2;
-    }
-    const OriginRates::Choice choice = OriginRates::choose(sheet, o.origin);
-    const QString summary = OriginRates::summary(sheet, choice, o.origin);
+int CliRates::runOn(Connection &connection, QTextStream &out, QTextStream &err) {
+    const RateSheet sheet = RateSheet::read(connection.database(), ScrambleCode(code_));
+    const QStringList origins = partnerCountries(connection.database());
+    const OriginRates::Choice choice = OriginRates::choose(sheet, origin_);
+    const QString summary = OriginRates::summary(sheet, choice, origin_);
     if (sheet.status() != RateSheet::Status::Stored) {
         err << summary << '\n';
         return 1;
     }
-    if (const QString unknown = unknownOrigin(o.origin, origins); !unknown.isEmpty()) {
+    if (const QString unknown = unknownOrigin(origin_, origins); !unknown.isEmpty()) {
         err << unknown;
         return 2;
     }
@@ -89,11 +79,9 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err) {
         rows << QStringList{OriginRates::kindTitle(r), r.partner, OriginRates::rateText(r),
                             i == choice.lowest ? QStringLiteral("★") : QString(), OriginRates::coverage(r)};
     }
-    CliOutput::printRows(o.format, titles, rows, out);
+    CliOutput::printRows(format_, titles, rows, out);
     // A CSV file stays one table; the other formats end with the summary.
-    if (o.format == Format::Text) out << '\n' << summary << '\n';
-    else if (o.format == Format::Json) out << "{\"summary\":" << JsonLine::string(summary) << "}\n";
+    if (format_ == CliOutput::Format::Text) out << '\n' << summary << '\n';
+    else if (format_ == CliOutput::Format::Json) out << "{\"summary\":" << JsonLine::string(summary) << "}\n";
     return 0;
 }
-
-} // namespace CliRates

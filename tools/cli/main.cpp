@@ -1,11 +1,6 @@
 // zendrik-cli: the search, a code's rates and import taxes from the command line, for scripts, headless machines and
 // measuring, and the update import without a window.
-#include "cli/CliImport.h"
-#include "cli/CliRates.h"
-#include "cli/CliSearch.h"
-#include "cli/CliSuggest.h"
-#include "cli/CliTax.h"
-
+#include "cli/CliCommands.h"
 #include "data/StoreConfig.h"
 
 #include <QCoreApplication>
@@ -20,31 +15,14 @@ int main(int argc, char **argv) {
     QTextStream out(&output);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
-    const QString command = args.value(0);
     int code = 2;
-    if (command == QLatin1String("search")) {
-        code = CliSearch::run(args.mid(1), out, err);
-    } else if (command == QLatin1String("rates")) {
-        code = CliRates::run(args.mid(1), out, err);
-    } else if (command == QLatin1String("tax")) {
-        code = CliTax::run(args.mid(1), out, err);
-    } else if (command == QLatin1String("suggest")) {
-        code = CliSuggest::run(args.mid(1), out, err);
-    } else if (command == QLatin1String("import")) {
-        code = CliImport::run(args.mid(1), out, err);
-    } else if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
-        out << CliSearch::help();
-        code = 0;
-    } else if (command == QLatin1String("--version")) {
+    if (args.value(0) == QLatin1String("--version")) {
         out << "zendrik-cli " << ZENDRIK_VERSION << '\n' << QStringLiteral("数据库：") << StoreConfig::inUse() << '\n';
         if (const QString config = StoreConfig::configFile(); !config.isEmpty())
             out << QStringLiteral("配置：") << config << '\n';
         code = 0;
     } else {
-        err << (command.isEmpty() ? QStringLiteral("缺少子命令") : QStringLiteral("未知子命令：%1").arg(command))
-            << '\n'
-            << QStringLiteral("用法：zendrik-cli search|rates|tax|suggest|import [选项]；详见 zendrik-cli --help")
-            << '\n';
+        code = CliCommands::run(args, out, err);
     }
     // Output that did not reach its file (a full disk, a closed pipe) is trouble, not success.
     out.flush();

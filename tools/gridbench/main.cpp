@@ -9,6 +9,8 @@
 #include "data/Connection.h"
 #include "data/DatabasePath.h"
 #include "data/Query.h"
+#include "data/RowStream.h"
+#include "data/StoreEngine.h"
 #include "grid/DataGrid.h"
 #include "search/CodeDisplay.h"
 #include "search/SearchStatements.h"
@@ -19,7 +21,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QSqlDriver>
 #include <QTest>
 #include <QTextStream>
 #include <QThread>
@@ -116,25 +117,18 @@ int main(int argc, char **argv) {
         out << "start: private " << privateMb() << " MB, clean "
             << QString::number(procMb("/proc/self/smaps_rollup", "Private_Clean"), 'f', 1) << " MB\n";
 
-        if (con.handle()) { // the file: its statement can be stepped alone
-            // The statement alone, stepped to its end without reading a value (first, so that the
-            // grid finds the file as warm): what the grid's reading costs on top of it is the
+        {
+            // The statement alone, streamed to its end without reading a value (first, so that the
+            // grid finds the database as warm): what the grid's reading costs on top of it is the
             // delivery cost. On a connection of its own, closed after, so that the pages it maps
             // are not counted as the grid's.
             Connection alone(QStringLiteral("alone"));
             alone.setConnectionString(DatabasePath::lookupConnectionString());
-            alone.ensureOpen();
-            sqlite3 *h = alone.handle();
             const Statement statement = SearchStatements::search(SearchStatements::CaseHs, code, name, alone)->rows();
-            const QByteArray sql = statement.text.toUtf8();
-            sqlite3_stmt *stmt = nullptr;
             Timer t;
-            sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr);
-            Statements::bind(stmt, statement.values);
             qint64 n = 0;
-            while (sqlite3_step(stmt) == SQLITE_ROW) ++n;
-            sqlite3_finalize(stmt);
-            out << "statement alone, " << n << " rows stepped: " << t.text() << "\n";
+            for (RowStream rows = alone.engine()->stream(statement); rows.isValid(); rows.next()) ++n;
+            out << "statement alone, " << n << " rows streamed: " << t.text() << "\n";
         }
         {
             Timer t;

@@ -3,9 +3,10 @@
 // name index built for the new rows in one go.
 #include "data/AppError.h"
 #include "data/CaseOrder.h"
-#include "data/Connection.h"
+#include "data/CaseWriter.h"
+#include "data/FileEngine.h"
+#include "data/FileEvidence.h"
 #include "data/SearchIndex.h"
-#include "updates/CaseWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -129,7 +130,7 @@ public:
         held_.clear();
     }
 
-    void addEvidence(const SuggestEvidence::Counts &counts) override { SuggestEvidence::addToFile(db_, counts); }
+    void addEvidence(const EvidenceCounts &counts) override { FileEvidence::append(db_, counts); }
 
 private:
     struct Row {
@@ -148,6 +149,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<CaseWriter> makeFileCaseWriter(Connection &connection, int expectedRows) {
-    return std::make_unique<FileCaseWriter>(connection.handle(), expectedRows);
+std::unique_ptr<CaseWriter> makeFileCaseWriter(sqlite3 *db, int expectedRows) {
+    return std::make_unique<FileCaseWriter>(db, expectedRows);
 }

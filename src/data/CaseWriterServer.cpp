@@ -3,9 +3,8 @@
 // indexes itself.
 #include "data/AppError.h"
 #include "data/BoundStatement.h"
-#include "data/Connection.h"
-#include "data/ServerFaults.h"
-#include "updates/CaseWriter.h"
+#include "data/CaseWriter.h"
+#include "data/ServerEngine.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,7 +16,7 @@ constexpr int kRowsPerStatement = 1000;
 
 class ServerCaseWriter : public CaseWriter {
 public:
-    explicit ServerCaseWriter(Connection &connection) : connection_(connection) {}
+    explicit ServerCaseWriter(ServerEngine &engine) : engine_(engine) {}
 
     std::optional<QString> newestDate() override {
         QSqlQuery q = run(QStringLiteral("select max(update_date) from case_hs"));
@@ -43,8 +42,26 @@ public:
 
     void finish() override { flush(); }
 
-    void addEvidence(const SuggestEvidence::Counts &counts) override {
-        SuggestEvidence::addToServer(connection_, counts);
+    void addEvidence(const EvidenceCounts &counts) override {
+        if (counts.isEmpty()) return;
+        QSqlQuery present(engine_.database());
+        if (!Statements::prepare(
+                present, Statement("select to_regclass(?) is not null", {QStringLiteral("suggest_evidence")})) ||
+            !present.exec() || !present.next() || !present.value(0).toBool())
+            return;
+        // All the counts in one statement: each column an array, a value of its own.
+        QByteArray terms, codes, cases, rulings;
+        for (auto it = counts.begin(); it != counts.end(); ++it) {
+            const qsizetype tab = it.key().indexOf(u'\t');
+            BoundStatement::appendArrayElement(terms, it.key().left(tab).toUtf8());
+            BoundStatement::appendArrayElement(codes, it.key().mid(tab + 1).toUtf8());
+            BoundStatement::appendArrayElement(cases, QByteArray::number(it->cases));
+            BoundStatement::appendArrayElement(rulings, QByteArray::number(it->rulings));
+        }
+        engine_
+            .prepare(QStringLiteral("insert into suggest_evidence (term, code, cases, rulings) select * from "
+                                    "unnest(?::text[], ?::text[], ?::bigint[], ?::bigint[])"))
+            ->exec({'{' + terms + '}', '{' + codes + '}', '{' + cases + '}', '{' + rulings + '}'});
     }
 
 private:
@@ -55,11 +72,11 @@ private:
         if (rows_ == 0) return;
         if (!insert_) {
             // By position, as on the file: the server's own last column (rowid) takes its default.
-            insert_ = std::make_unique<BoundStatement>(
-                connection_, QStringLiteral("insert into case_hs select ?::bigint + n - 1, name, code, spec, d, d, 0, "
-                                            "source from unnest(?::text[], ?::text[], ?::text[], ?::text[], "
-                                            "?::text[]) with ordinality as t(name, code, spec, d, source, n) "
-                                            "order by n"));
+            insert_ = engine_.prepare(
+                QStringLiteral("insert into case_hs select ?::bigint + n - 1, name, code, spec, d, d, 0, "
+                               "source from unnest(?::text[], ?::text[], ?::text[], ?::text[], "
+                               "?::text[]) with ordinality as t(name, code, spec, d, source, n) "
+                               "order by n"));
         }
         insert_->exec({QByteArray::number(firstId_), '{' + names_ + '}', '{' + codes_ + '}', '{' + specs_ + '}',
                        '{' + dates_ + '}', '{' + sources_ + '}'});
@@ -68,24 +85,21 @@ private:
     }
 
     QSqlQuery run(const QString &statement) {
-        QSqlQuery q(connection_.database());
+        QSqlQuery q(engine_.database());
         q.setForwardOnly(true);
-        if (q.exec(statement)) return q;
-        const QSqlError error = q.lastError();
-        const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-        if (connection_.dropIfLost()) throw AppError(ServerFaults::lostMessage(text));
-        throw AppError(ServerFaults::describe(error));
+        if (!q.exec(statement)) engine_.fail(q.lastError());
+        return q;
     }
 
-    Connection &connection_;
+    ServerEngine &engine_;
     QByteArray names_, codes_, specs_, dates_, sources_;
     qint64 firstId_ = 0;
     int rows_ = 0;
-    std::unique_ptr<BoundStatement> insert_;
+    std::unique_ptr<WriteStatement> insert_;
 };
 
 } // namespace
 
-std::unique_ptr<CaseWriter> makeServerCaseWriter(Connection &connection) {
-    return std::make_unique<ServerCaseWriter>(connection);
+std::unique_ptr<CaseWriter> makeServerCaseWriter(ServerEngine &engine) {
+    return std::make_unique<ServerCaseWriter>(engine);
 }

@@ -1,20 +1,22 @@
 #pragma once
-#include "suggest/SuggestEvidence.h"
-
 #include <QByteArray>
+#include <QHash>
 #include <QString>
-#include <memory>
 #include <optional>
 
-class Connection;
+// Counts of the description search's evidence table (suggest_evidence): for each term + '\t' +
+// stored 8-digit code, how many cases and rulings filed under the code have a name holding the
+// term.
+struct EvidenceCount {
+    qint64 cases = 0, rulings = 0;
+};
+using EvidenceCounts = QHash<QString, EvidenceCount>;
 
-// The case table as the update import reads and extends it, on the SQLite file or on a
-// database server. Made and used inside the import's write transaction; every failure throws
-// AppError with the engine's text.
+// The case table as the update import reads and extends it, on the store's engine
+// (StoreEngine::caseWriter). Made and used inside the import's write transaction; every failure
+// throws AppError with the engine's text.
 class CaseWriter {
 public:
-    // expectedRows: how many rows the import may append at most (sizes the file's bulk path).
-    static std::unique_ptr<CaseWriter> open(Connection &connection, int expectedRows = 0);
     virtual ~CaseWriter() = default;
 
     // max(update_date) as text; none when the table has no update date.
@@ -28,9 +30,6 @@ public:
     // Writes the rows still held and whatever follows from them (the file's name index).
     virtual void finish() = 0;
     // Adds the imported rows' counts to the description search's evidence, where the database
-    // keeps it.
-    virtual void addEvidence(const SuggestEvidence::Counts &counts) = 0;
+    // keeps that table (one made before it existed goes by the tariff alone).
+    virtual void addEvidence(const EvidenceCounts &counts) = 0;
 };
-
-std::unique_ptr<CaseWriter> makeFileCaseWriter(Connection &connection, int expectedRows);
-std::unique_ptr<CaseWriter> makeServerCaseWriter(Connection &connection);
