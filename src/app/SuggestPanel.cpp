@@ -2,13 +2,15 @@
 
 #include "app/MatchDelegate.h"
 #include "app/SuggestModel.h"
+#include "app/SuggestRanker.h"
 #include "app/ViewPanel.h"
 #include "chrome/Colors.h"
 #include "chrome/Fonts.h"
-#include "data/AppError.h"
+#include "data/Connection.h"
 #include "platform/Platform.h"
 #include "search/SearchStatements.h"
 #include "suggest/SuggestIndex.h"
+#include "suggest/SuggestWords.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -67,6 +69,8 @@ SuggestPanel::SuggestPanel(QWidget *client, Connection &connection)
     view_->horizontalHeader()->setStretchLastSection(true);
     view_->installEventFilter(this);
 
+    ranker_ = new SuggestRanker(this);
+    connect(ranker_, &SuggestRanker::ranked, this, &SuggestPanel::showRanked);
     connect(button_, &QPushButton::clicked, this, &SuggestPanel::run);
     connect(describeBox_, &QLineEdit::returnPressed, this, &SuggestPanel::run);
     connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
@@ -90,25 +94,43 @@ void SuggestPanel::open(const QString &description) {
 
 void SuggestPanel::run() {
     const QString description = SearchStatements::trimmed(describeBox_->text());
+    hint_->setToolTip(QString());
     if (description.isEmpty()) {
+        ranker_->drop();
         hint_->setText(QStringLiteral("请输入货物描述"));
         return;
     }
-    try {
-        if (!index_) index_ = std::make_unique<SuggestIndex>(connection_);
-        model_->setSuggestions(index_->suggest(description, kLines));
-    } catch (const AppError &e) {
+    asked_ = description;
+    hint_->setText(QStringLiteral("正在推荐…"));
+    ranker_->rank(connection_.connectionString(), description, kLines);
+}
+
+void SuggestPanel::showRanked(const QList<Suggestion> &lines, const QString &error) {
+    if (!error.isEmpty()) {
         model_->setSuggestions({});
         hint_->clear();
-        Notify::error(panel_->window(), e.message());
+        Notify::error(panel_->window(), error);
         return;
     }
-    hint_->setText(model_->rowCount() == 0 ? QStringLiteral("没有找到与描述相符的税则号列")
-                                           : QStringLiteral("前 %1 条，按相符程度排列").arg(model_->rowCount()));
+    model_->setSuggestions(lines);
+    // What the ranking left out goes first, in a few words; the tooltip says it whole.
+    QStringList said, whole;
+    if (SuggestIndex::isCut(asked_)) {
+        said << QStringLiteral("只按前 %1 字推荐").arg(SuggestIndex::kDescriptionLimit);
+        whole << SuggestIndex::cutNotice();
+    }
+    if (const QString &words = SuggestWords::standard().userFileProblem(); !words.isEmpty()) {
+        said << QStringLiteral("同义词文件未读取");
+        whole << words;
+    }
+    said << (model_->rowCount() == 0 ? QStringLiteral("没有找到与描述相符的税则号列")
+                                     : QStringLiteral("前 %1 条，按相符程度排列").arg(model_->rowCount()));
+    hint_->setText(said.join(QStringLiteral("；")));
+    hint_->setToolTip(whole.join(u'\n'));
     if (model_->rowCount() > 0) view_->setCurrentIndex(model_->index(0, SuggestModel::Code));
 }
 
-void SuggestPanel::forget() { index_.reset(); }
+void SuggestPanel::forget() { ranker_->forget(); }
 
 void SuggestPanel::resize(const QSize &panelSize) {
     panel_->resize(panelSize);

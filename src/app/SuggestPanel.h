@@ -1,6 +1,5 @@
 #pragma once
 #include <QObject>
-#include <memory>
 
 class Connection;
 class QFrame;
@@ -8,8 +7,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class SuggestIndex;
 class SuggestModel;
+class SuggestRanker;
+struct Suggestion;
 
 // The description search's view over the result panel: a box for the goods as the declarant
 // describes them, the 推荐 button, and the tariff lines ranked by how well they fit, each with
@@ -29,7 +29,8 @@ public:
 
     // Shows the panel; a description given is put in the box and searched for at once.
     void open(const QString &description);
-    // Ranks the lines for the box's description; failures are reported to the user.
+    // Ranks the lines for the box's description, away from the window's thread: the view says
+    // 正在推荐… until the answer comes. Failures are reported to the user.
     void run();
     // The data changed (an import): the tariff and the history are read again at the next search.
     void forget();
@@ -43,9 +44,11 @@ protected:
 
 private:
     void choose(int row);
+    void showRanked(const QList<Suggestion> &lines, const QString &error);
 
     Connection &connection_;
-    std::unique_ptr<SuggestIndex> index_;
+    SuggestRanker *ranker_;
+    QString asked_; // the description being ranked
     QFrame *panel_;
     QLineEdit *describeBox_;
     QPushButton *button_;

@@ -26,14 +26,19 @@ QString indexName(const QString &table) { return table + QStringLiteral("_name_g
 
 QStringList createStatements() {
     QStringList out{
-        // Characters are the server's (code points), as length() and substr() count them. PL/pgSQL
+        // Characters are the server's (code points), as string_to_array() splits them. PL/pgSQL
         // rather than SQL: it is never inlined, so a scan tests the cheap LIKE first and makes
-        // the keys of the rows it passes only.
+        // the keys of the rows it passes only. The characters and the keys are arrays of known
+        // size whose elements are read and set in place, each step taking the same time:
+        // appending to an array or taking substr(f, i, …) costs time in proportion to i, which
+        // made a 40,000-character name take half a minute. The keys are as they were, in the same
+        // order, so indexes built earlier stay right.
         QStringLiteral("create or replace function zendrik_grams(name text) returns text[] language plpgsql "
                        "immutable strict parallel safe as $$ "
-                       "declare f text := zendrik_nocase(name); n integer := length(f); g text[] := '{}'; begin "
-                       "for i in 1..n loop g := g || substr(f, i, 1); "
-                       "if i < n then g := g || substr(f, i, 2); end if; end loop; "
+                       "declare c text[] := string_to_array(zendrik_nocase(name), null); n integer := cardinality(c); "
+                       "g text[] := array_fill(''::text, array[greatest(2 * n - 1, 0)]); begin "
+                       "for i in 1..n loop g[2 * i - 1] := c[i]; "
+                       "if i < n then g[2 * i] := c[i] || c[i + 1]; end if; end loop; "
                        "return g; end $$"),
     };
     for (const Indexed &i : indexed())

@@ -42,6 +42,13 @@ QStringList createStatements() {
            ServerKeyOrder::createStatements();
 }
 
+QStringList functionStatements() {
+    QStringList out;
+    for (const QString &s : createStatements())
+        if (s.startsWith(QLatin1String("create or replace function"))) out << s;
+    return out;
+}
+
 bool afterRows(const QString &statement) {
     for (const char *start : {"create index", "insert into", "create trigger"})
         if (statement.startsWith(QLatin1String(start))) return true;

@@ -10,6 +10,9 @@
 // server's own (ServerNameIndex), made last, with the cases' keys in code order (ServerKeyOrder).
 namespace ServerSchema {
 QStringList createStatements();
+// The functions of createStatements(), each a "create or replace": run on a server that has the
+// tables, they bring an earlier version's functions up to this one's.
+QStringList functionStatements();
 // Whether a statement of createStatements() is best run after the tables' rows are written in
 // bulk: an index, a fill from the rows, a trigger.
 bool afterRows(const QString &statement);

@@ -11,16 +11,27 @@ namespace TaxCalculator {
 
 namespace {
 
+// Amounts are worked out in extended precision (64 bits of mantissa against a double's 53):
+// at the bounds a double's last bit is worth a hundredth of a fen, enough to round a half fen
+// the wrong way.
+using Exact = long double;
+
 // Half up to the fen. The small nudge keeps a product such as 1.45 × 10% = 0.145, which a
 // double holds as 0.14499…, from rounding down.
-qint64 toFen(double yuanAmount) { return qint64(std::floor(yuanAmount * 100 + 0.5 + 1e-6)); }
+qint64 toFen(Exact yuanAmount) { return qint64(std::floor(yuanAmount * 100 + 0.5L + 1e-6L)); }
+
+// A published percentage as the decimal it was written as ("2.3" is 2.29999… as a double).
+Exact exactPercent(double percent) { return std::round(Exact(percent) * 1e6L) / 1e6L; }
+
+bool tooLarge(Exact yuanAmount) { return yuanAmount > Exact(kMaxAmountYuan); }
+const QString kTooLarge = QStringLiteral("金额超出可计算的范围（超过 10 万亿元），请核对完税价格和数量。");
 
 QString number(double v) { return QLocale::c().toString(v, 'g', 15); }
 QString percent(double p) { return number(p) + u'%'; }
 
 // The amount per unit of a rate, with the quantity it needs, worked out as "100 千克 × 0.8元/千克".
 struct UnitPart {
-    double yuan = 0;
+    Exact yuan = 0;
     QString formula;
     QString problem;
 };
@@ -52,7 +63,11 @@ UnitPart unitPart(const RateForm &form, const QString &published, const TaxGoods
         part.problem = QStringLiteral("缺少%1：税率 %2 按%3计。").arg(which, published, form.unit);
         return part;
     }
-    part.yuan = *quantity * form.amount;
+    part.yuan = Exact(*quantity) * Exact(form.amount);
+    if (tooLarge(part.yuan)) {
+        part.problem = kTooLarge;
+        return part;
+    }
     part.formula = QStringLiteral("%1 %2 × %3").arg(number(*quantity), form.unit, rate);
     return part;
 }
@@ -78,7 +93,12 @@ DutyAmount dutyAt(const PublishedRate &rate, const TaxGoods &goods, const Input 
     QStringList terms;
     if (form.hasPercent()) terms << QStringLiteral("%1 × %2").arg(yuan(valueFen), percent(form.percent));
     if (form.hasAmount()) terms << perUnit.formula;
-    d.fen = toFen((form.hasPercent() ? valueFen / 100.0 * form.percent / 100 : 0) + perUnit.yuan);
+    const Exact amount = (form.hasPercent() ? Exact(valueFen) * exactPercent(form.percent) / 10000 : 0) + perUnit.yuan;
+    if (tooLarge(amount)) {
+        d.problem = kTooLarge;
+        return d;
+    }
+    d.fen = toFen(amount);
     d.formula = terms.join(QStringLiteral(" + ")) + QStringLiteral(" = ") + yuan(*d.fen);
     return d;
 }
@@ -182,9 +202,13 @@ Step consumption(const TaxGoods &goods, const Input &in, qint64 valueFen, std::o
         s.problem = QStringLiteral("需先算出关税。");
         return s;
     }
-    const double r = form.percent / 100;
+    const Exact r = exactPercent(form.percent) / 100;
     const qint64 unitFen = toFen(perUnit.yuan);
-    const double base = ((valueFen + *dutyFen) / 100.0 + perUnit.yuan) / (1 - r);
+    const Exact base = (Exact(valueFen + *dutyFen) / 100 + perUnit.yuan) / (1 - r);
+    if (tooLarge(base)) {
+        s.problem = kTooLarge;
+        return s;
+    }
     s.fen = toFen(base * r + perUnit.yuan);
     QString sum = yuan(valueFen) + QStringLiteral(" + ") + yuan(*dutyFen);
     if (form.hasAmount()) sum += QStringLiteral(" + ") + yuan(unitFen);
@@ -212,7 +236,7 @@ Step vat(const TaxGoods &goods, qint64 valueFen, const Step &dutyStep, const Ste
         return s;
     }
     const qint64 base = valueFen + *dutyStep.fen + *consumptionStep.fen;
-    s.fen = toFen(base / 100.0 * form.percent / 100);
+    s.fen = toFen(Exact(base) * exactPercent(form.percent) / 10000);
     s.formula =
         QStringLiteral("(%1 + %2 + %3) × %4 = %5")
             .arg(yuan(valueFen), yuan(*dutyStep.fen), yuan(*consumptionStep.fen), percent(form.percent), yuan(*s.fen));
@@ -224,8 +248,14 @@ Step vat(const TaxGoods &goods, qint64 valueFen, const Step &dutyStep, const Ste
 QString inputProblem(const Input &in) {
     if (!std::isfinite(in.value) || in.value < 0) return QStringLiteral("完税价格须为不小于 0 的数。");
     if (!std::isfinite(in.currencyRate) || in.currencyRate <= 0) return QStringLiteral("汇率须为大于 0 的数。");
-    for (const std::optional<double> &q : {in.quantity1, in.quantity2})
+    if (in.currencyRate > kMaxCurrencyRate)
+        return QStringLiteral("汇率不能大于 %1（1 单位外币折合人民币的元数）。").arg(number(kMaxCurrencyRate));
+    if (Exact(in.value) * Exact(in.currencyRate) > Exact(kMaxValueYuan))
+        return QStringLiteral("完税价格折合人民币不能超过 1 万亿元。");
+    for (const std::optional<double> &q : {in.quantity1, in.quantity2}) {
         if (q && (!std::isfinite(*q) || *q < 0)) return QStringLiteral("数量须为不小于 0 的数。");
+        if (q && *q > kMaxQuantity) return QStringLiteral("数量不能超过 1 万亿。");
+    }
     return {};
 }
 
@@ -263,7 +293,7 @@ Result calculate(const TaxGoods &goods, const Input &in) {
         r.problem = QStringLiteral("税则中没有此商品编码。");
         return r;
     }
-    r.valueFen = toFen(in.value * in.currencyRate);
+    r.valueFen = toFen(Exact(in.value) * Exact(in.currencyRate));
     if (in.currencyRate != 1)
         r.valueFormula =
             QStringLiteral("%1 × %2 = %3").arg(number(in.value), number(in.currencyRate), yuan(r.valueFen));

@@ -14,6 +14,17 @@
 // not declared in) says why and leaves the total open: nothing is ever taken as zero.
 namespace TaxCalculator {
 
+// The largest customs value taken, in 元 after conversion (一万亿元, far above any declaration),
+// the largest quantity and the largest currency rate (元 for one unit of a currency). Within
+// them every amount stays far inside the range where the arithmetic is exact to the fen; past
+// them the input is refused rather than an amount printed wrong (or, from 1e17 元, negative).
+constexpr double kMaxValueYuan = 1e12;
+constexpr double kMaxQuantity = 1e12;
+constexpr double kMaxCurrencyRate = 1e4;
+// The largest amount a step may come to, in 元: a duty or tax per unit on a huge quantity, or a
+// consumption tax base close to 100%, beyond it cannot be worked out.
+constexpr double kMaxAmountYuan = 1e13;
+
 struct Input {
     QString origin; // empty: the rate without an agreement
     double value = 0; // customs value (完税价格), in the currency of currencyRate
@@ -39,8 +50,8 @@ struct Result {
 };
 
 Result calculate(const TaxGoods &goods, const Input &input);
-// What is wrong with the input (a negative value, a rate of 0), empty when nothing is;
-// calculate() says it too.
+// What is wrong with the input (a negative value, a rate of 0, a number past its bound, not a
+// number), empty when nothing is; calculate() says it too.
 QString inputProblem(const Input &input);
 
 // The result as a table, the same in the window and on the command line: the customs value,

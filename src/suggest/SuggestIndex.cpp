@@ -93,16 +93,20 @@ const QString &syllableText(int number) { return syllableNumbers().text[number];
 // fit; empty when it is not pinyin.
 QStringList asSyllables(const QString &word) {
     const QSet<QString> &known = syllables();
-    // best[i]: the syllables of word[i..], or none.
-    std::vector<std::optional<QStringList>> best(size_t(word.size() + 1));
-    best[size_t(word.size())] = QStringList();
+    // taken[i]: the length of the syllable word[i..] starts with when the rest is syllables too;
+    // 0 when it is not.
+    std::vector<qsizetype> taken(size_t(word.size() + 1), 0);
+    const auto spelt = [&](qsizetype at) { return at == word.size() || taken[size_t(at)] > 0; };
     for (qsizetype i = word.size() - 1; i >= 0; --i)
         for (qsizetype n = std::min<qsizetype>(6, word.size() - i); n >= 1; --n)
-            if (best[size_t(i + n)] && known.contains(word.mid(i, n))) {
-                best[size_t(i)] = QStringList{word.mid(i, n)} + *best[size_t(i + n)];
+            if (spelt(i + n) && known.contains(word.mid(i, n))) {
+                taken[size_t(i)] = n;
                 break;
             }
-    return best[0].value_or(QStringList());
+    QStringList out;
+    if (!spelt(0)) return out;
+    for (qsizetype i = 0; i < word.size(); i += taken[size_t(i)]) out << word.mid(i, taken[size_t(i)]);
+    return out;
 }
 
 } // namespace
@@ -220,72 +224,110 @@ QStringList SuggestIndex::fromPinyin(const QString &word) const {
         if (word.size() > 8 || word.contains(QRegularExpression(QStringLiteral("[aeiouv]")))) return {};
         for (QChar c : word) parts << QString(c);
     }
-    // Each line's characters as syllable numbers, made at the first pinyin word; a part as the
-    // number of its syllable (or, for an initial, compared by first letter).
-    if (readings_.empty()) {
-        readings_.reserve(size_t(lines_.size()));
-        for (const Line &line : lines_) {
-            std::vector<int> r;
-            r.reserve(size_t(line.folded.size()));
-            for (QChar c : line.folded) r.push_back(syllableNumber(Pinyin::syllable(c)));
-            readings_.push_back(std::move(r));
-        }
-    }
+    readReadings();
+    // A part as the number of its syllable, or for an initial its letter.
     std::vector<int> wanted;
     for (const QString &part : parts) wanted.push_back(initials ? int(part[0].unicode()) : syllableNumber(part));
     const auto fits = [&](int reading, int want) {
         return reading > 0 && (initials ? int(syllableText(reading)[0].unicode()) == want : reading == want);
     };
+    const QHash<int, std::vector<Place>> &places = initials ? byInitial_ : bySyllable_;
+    const std::vector<Place> none;
     QStringList out;
     qsizetype from = 0;
     while (from < parts.size()) {
-        // The longest run of parts from `from` that some name spells, with how often each spelling occurs.
-        QHash<QString, int> found;
+        const qsizetype left = parts.size() - from;
+        // The spellings found, by the text they spell (views into the names and the synonyms).
+        QHash<QStringView, int> found;
         qsizetype taken = 0;
-        for (qsizetype n = parts.size() - from; n >= 1 && found.isEmpty(); --n) {
-            if (initials && n == 1 && parts.size() > 1) break; // a lone initial says too little
-            // A declarant's word of the synonym table spelt whole goes first (kouhong: 口红).
-            for (const QString &w : SuggestWords::standard().hanWords()) {
-                if (w.size() != n) continue;
-                qsizetype k = 0;
-                while (k < n && fits(syllableNumber(Pinyin::syllable(w[k])), wanted[size_t(from + k)])) ++k;
-                if (k == n) found[w] += 1000000;
-            }
-            if (!found.isEmpty()) {
-                taken = n;
-                break;
-            }
-            for (size_t l = 0; l < readings_.size(); ++l) {
-                const std::vector<int> &r = readings_[l];
-                for (size_t i = 0; i + size_t(n) <= r.size(); ++i) {
-                    qsizetype k = 0;
-                    while (k < n && fits(r[i + size_t(k)], wanted[size_t(from + k)])) ++k;
-                    if (k == n) ++found[lines_[qsizetype(l)].folded.mid(qsizetype(i), n)];
-                }
-            }
-            taken = n;
+        // A declarant's word of the synonym table spelt whole goes first (kouhong: 口红): the
+        // longest that fits, unless a run of the tariff's names spells more.
+        const QStringList &hanWords = SuggestWords::standard().hanWords();
+        for (qsizetype h = 0; h < hanWords.size(); ++h) {
+            const std::vector<int> &r = hanWordReadings_[size_t(h)];
+            const qsizetype size = qsizetype(r.size());
+            if (size > left || size < std::max<qsizetype>(taken, 1)) continue;
+            qsizetype k = 0;
+            while (k < size && fits(r[size_t(k)], wanted[size_t(from + k)])) ++k;
+            if (k < size) continue;
+            if (size > taken) found.clear();
+            taken = size;
+            found[hanWords[h]] += 1000000;
         }
-        if (found.isEmpty()) {
+        // The longest run of parts from `from` that some name spells: the places that spell the
+        // first part, kept while they spell the next ones too. Each step only narrows them.
+        const auto first = places.constFind(wanted[size_t(from)]);
+        std::vector<Place> alive = first == places.cend() ? none : *first, next;
+        qsizetype run = alive.empty() ? 0 : 1;
+        while (run < left) {
+            next.clear();
+            for (const Place &p : alive) {
+                const std::vector<int> &r = readings_[size_t(p.line)];
+                if (size_t(p.at + run) < r.size() && fits(r[size_t(p.at + run)], wanted[size_t(from + run)]))
+                    next.push_back(p);
+            }
+            if (next.empty()) break;
+            alive.swap(next);
+            ++run;
+        }
+        if (run > taken) {
+            found.clear();
+            taken = run;
+            for (const Place &p : alive) ++found[QStringView(lines_[p.line].folded).mid(p.at, run)];
+        }
+        // A lone initial says too little.
+        if (found.isEmpty() || (initials && taken == 1 && parts.size() > 1)) {
             ++from;
             continue;
         }
-        QString best;
-        for (auto it = found.begin(); it != found.end(); ++it)
-            if (best.isEmpty() || it.value() > found[best] || (it.value() == found[best] && it.key() < best))
+        QStringView best;
+        int bestCount = 0;
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            if (best.isEmpty() || it.value() > bestCount || (it.value() == bestCount && it.key() < best)) {
                 best = it.key();
-        out << best;
+                bestCount = it.value();
+            }
+        out << best.toString();
         from += taken;
     }
     return out;
 }
 
+void SuggestIndex::readReadings() const {
+    if (readingsRead_) return;
+    readingsRead_ = true;
+    // Each line's characters as syllable numbers, and where each syllable and each initial
+    // stands, made at the first pinyin word.
+    readings_.reserve(size_t(lines_.size()));
+    for (int l = 0; l < lines_.size(); ++l) {
+        const QString &folded = lines_[l].folded;
+        std::vector<int> r;
+        r.reserve(size_t(folded.size()));
+        for (int i = 0; i < folded.size(); ++i) {
+            const int number = syllableNumber(Pinyin::syllable(folded[i]));
+            r.push_back(number);
+            if (number == 0) continue;
+            bySyllable_[number].push_back({l, i});
+            byInitial_[int(syllableText(number)[0].unicode())].push_back({l, i});
+        }
+        readings_.push_back(std::move(r));
+    }
+    for (const QString &w : SuggestWords::standard().hanWords()) {
+        std::vector<int> r;
+        for (QChar c : w) r.push_back(syllableNumber(Pinyin::syllable(c)));
+        hanWordReadings_.push_back(std::move(r));
+    }
+}
+
 QStringList SuggestIndex::fromLatin(const QString &word, bool capitals) const {
     if (knownWord(word)) return {word};
     // Pinyin is typed in small letters; a word in capitals is a model or a brand ("GSB", "RE").
-    if (!capitals && !asSyllables(word).isEmpty())
+    const bool pinyin = !capitals && !asSyllables(word).isEmpty();
+    if (pinyin)
         if (const QStringList han = fromPinyin(word); !han.isEmpty()) return han;
     if (const QString c = corrected(word); !c.isEmpty()) return {c};
-    return capitals ? QStringList() : fromPinyin(word);
+    // Read as initials (pinyin that spelt nothing would spell nothing again).
+    return capitals || pinyin ? QStringList() : fromPinyin(word);
 }
 
 QList<SuggestIndex::Term> SuggestIndex::terms(const QString &description, QString folded) const {
@@ -391,7 +433,14 @@ void SuggestIndex::addEvidence(const QList<Term> &terms, std::vector<double> &sc
         for (int line : linesOfCode8_.value(it.key())) score[size_t(line)] += kEvidence * it.value();
 }
 
-QList<Suggestion> SuggestIndex::suggest(const QString &description, int top) const {
+QString SuggestIndex::cutNotice() {
+    return QStringLiteral("描述超过 %1 字，只按前 %1 字推荐。").arg(kDescriptionLimit);
+}
+
+QList<Suggestion> SuggestIndex::suggest(const QString &whole, int top) const {
+    qsizetype length = std::min(whole.size(), kDescriptionLimit);
+    if (length < whole.size() && whole[length - 1].isHighSurrogate()) --length; // a character stays whole
+    const QString description = whole.left(length);
     const QString folded = SuggestText::fold(description);
     const QList<Term> query = terms(description, folded);
     if (query.isEmpty() || lines_.isEmpty() || top <= 0) return {};

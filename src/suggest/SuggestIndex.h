@@ -44,6 +44,13 @@ public:
     // Reads the tariff of the connection's database; throws AppError.
     explicit SuggestIndex(Connection &connection);
 
+    // The most of a description that is read, in characters: a declarant's description is a few
+    // hundred at most, and the work grows with its length. The rest is left out.
+    static constexpr qsizetype kDescriptionLimit = 500;
+    static bool isCut(const QString &description) { return description.size() > kDescriptionLimit; }
+    // What the user is told of a description that was cut.
+    static QString cutNotice();
+
     // The `top` best lines, best first; none for a description without a word to go by.
     QList<Suggestion> suggest(const QString &description, int top) const;
     qsizetype lineCount() const { return lines_.size(); }
@@ -81,6 +88,7 @@ private:
     // the Han words it spells, a misspelt word as the word meant; `capitals`: written in capitals.
     QStringList fromLatin(const QString &word, bool capitals) const;
     QStringList fromPinyin(const QString &word) const;
+    void readReadings() const;
     QString corrected(const QString &word) const;
     bool knownWord(const QString &word) const;
     void addEvidence(const QList<Term> &terms, std::vector<double> &score, QHash<QString, Telling> &telling) const;
@@ -98,8 +106,14 @@ private:
     QSet<QString> tariffWords_;
     double averageLength_ = 1;
     // Read when first needed.
-    mutable bool totalsRead_ = false, hasEvidence_ = false;
+    mutable bool totalsRead_ = false, hasEvidence_ = false, readingsRead_ = false;
     mutable QHash<QString, qint64> totals_; // code8 -> cases + rulings
     mutable QHash<QChar, QStringList> historyWords_; // Latin words of the history by first letter
     mutable std::vector<std::vector<int>> readings_; // each line's syllables, for pinyin
+    struct Place {
+        int line, at; // a character of a line's folded name
+    };
+    // Where each syllable (by number) and each initial (by letter) stands in the names.
+    mutable QHash<int, std::vector<Place>> bySyllable_, byInitial_;
+    mutable std::vector<std::vector<int>> hanWordReadings_; // the synonym table's Han words, likewise
 };

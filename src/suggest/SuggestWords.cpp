@@ -3,7 +3,9 @@
 #include "suggest/SuggestResources.h"
 #include "suggest/SuggestText.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -17,11 +19,28 @@ const SuggestWords &SuggestWords::standard() {
     static const SuggestWords words = [] {
         SuggestWords w;
         w.read(SuggestResources::text(QStringLiteral("words.txt")));
-        QFile user(userFile());
-        if (user.open(QIODevice::ReadOnly)) w.read(QString::fromUtf8(user.readAll()));
+        w.userFileProblem_ = w.readUserFile(userFile());
         return w;
     }();
     return words;
+}
+
+QString SuggestWords::readUserFile(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {};
+    const QString shown = QDir::toNativeSeparators(path);
+    // Checked before opening: opening a pipe waits for a writer.
+    if (!info.isFile()) return QStringLiteral("同义词文件“%1”不是普通文件，未读取，只用内置词表。").arg(shown);
+    const QString tooLarge = QStringLiteral("同义词文件“%1”超过 1 MB，未读取，只用内置词表。").arg(shown);
+    if (info.size() > kUserFileLimit) return tooLarge;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("同义词文件“%1”无法打开，未读取，只用内置词表。").arg(shown);
+    // One byte more than the limit tells a file that grew since it was looked at.
+    const QByteArray bytes = file.read(kUserFileLimit + 1);
+    if (bytes.size() > kUserFileLimit) return tooLarge;
+    read(QString::fromUtf8(bytes));
+    return {};
 }
 
 void SuggestWords::read(const QString &text) {

@@ -19,8 +19,16 @@ public:
     static const SuggestWords &standard();
     // The user's file: $XDG_CONFIG_HOME/zendrik/suggest-words.txt.
     static QString userFile();
+    // The most of the user's file that is read: a table of synonyms is a few thousand lines.
+    static constexpr qint64 kUserFileLimit = 1024 * 1024;
 
     void read(const QString &text);
+    // Adds the lines of a user's file: a regular file of at most kUserFileLimit bytes (a pipe
+    // would wait for a writer, a device or a huge file would fill the memory). Returns why it
+    // was not read, in a sentence for the user; empty when it was or when there is none.
+    QString readUserFile(const QString &path);
+    // Why standard() left the user's file out; empty when it did not.
+    const QString &userFileProblem() const { return userFileProblem_; }
 
     // The other words of every group one of whose words the folded text holds.
     QStringList synonymsIn(const QString &folded) const;
@@ -37,4 +45,5 @@ private:
     QStringList longNoise_;
     QStringList hanWords_;
     QSet<QString> hanWordSet_; // the same, for telling a word already there at once
+    QString userFileProblem_;
 };

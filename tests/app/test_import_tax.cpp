@@ -162,6 +162,41 @@ TEST(ImportTaxWindow, WhatCannotBeWorkedOutSaysWhyAndKeepsTheInput) {
     EXPECT_TRUE(w.platform.boxes.isEmpty());
 }
 
+TEST(ImportTaxWindow, NumbersPastTheirBoundsAreRefusedWithTheReason) {
+    Window w;
+    ImportTaxWindow *view = w.openTax(kBrandy);
+    const struct {
+        const char *box, *text, *says;
+    } cases[] = {
+        {"value", "1e17", "完税价格折合人民币不能超过 1 万亿元。"},
+        {"value", "1e400", "完税价格须为数字：1e400"},
+        {"value", "nan", "完税价格须为不小于 0 的数。"},
+        {"currencyRate", "20000", "汇率不能大于 10000（1 单位外币折合人民币的元数）。"},
+        {"quantity1", "1e13", "数量不能超过 1 万亿。"},
+    };
+    for (const auto &c : cases) {
+        type(view, "value", "10000");
+        type(view, "currencyRate", "1");
+        type(view, "quantity1", "700");
+        QTest::keyClick(control<QLineEdit>(*view, "value"), Qt::Key_Return);
+        ASSERT_EQ(control<QTableWidget>(*view, "steps")->rowCount(), 5);
+        type(view, c.box, c.text);
+        QTest::keyClick(control<QLineEdit>(*view, c.box), Qt::Key_Return);
+        EXPECT_EQ(control<QLabel>(*view, "message")->text(), QString::fromUtf8(c.says)) << c.text;
+        EXPECT_EQ(control<QTableWidget>(*view, "steps")->rowCount(), 0) << c.text;
+    }
+    // At the bound: every step worked out, nothing below zero.
+    type(view, "value", "1000000000000");
+    type(view, "currencyRate", "1");
+    type(view, "quantity1", "700");
+    QTest::keyClick(control<QLineEdit>(*view, "value"), Qt::Key_Return);
+    EXPECT_EQ(control<QLabel>(*view, "message")->text(), QString());
+    const QStringList rows = tableRows(control<QTableWidget>(*view, "steps"));
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[1], QStringLiteral("关税|最惠国税率 10%|1000000000000.00 × 10% = 100000000000.00|100000000000.00"));
+    EXPECT_TRUE(w.platform.boxes.isEmpty());
+}
+
 TEST(ImportTaxWindow, RemembersOriginValueAndRateAndEscCloses) {
     Window w;
     ImportTaxWindow *view = w.openTax(kBrandy);

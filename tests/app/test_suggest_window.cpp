@@ -51,6 +51,12 @@ struct Window {
         showActive(form.get());
     }
 
+    // Waits for the ranking, done away from the window's thread, to show.
+    void waitForRanking() const {
+        QLabel *hint = control<QLabel>(*form, "lblSuggestHint");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hint->text() != QStringLiteral("正在推荐…"); }, 20000));
+    }
+
     // The codes of the ranked lines, best first.
     QStringList ranked() const {
         QStringList out;
@@ -77,6 +83,9 @@ TEST(SuggestWindow, DescribeRankOpenAndGoBack) {
     ASSERT_NE(mark, nullptr);
     QTest::mouseClick(mark, Qt::LeftButton);
     ASSERT_TRUE(view->isVisible());
+    // The window goes on while the ranking runs, and says so.
+    EXPECT_EQ(control<QLabel>(f, "lblSuggestHint")->text(), QStringLiteral("正在推荐…"));
+    w.waitForRanking();
     EXPECT_EQ(control<QLineEdit>(f, "edtDescribe")->text(), QStringLiteral("冷凍帶骨牛肉 10kg/箱"));
     ASSERT_FALSE(w.ranked().isEmpty());
     EXPECT_EQ(w.ranked().first(), QStringLiteral("0202200090"));
@@ -88,6 +97,7 @@ TEST(SuggestWindow, DescribeRankOpenAndGoBack) {
     describe->selectAll();
     typeChinese(describe, QStringLiteral("锂电池"));
     QTest::keyClick(describe, Qt::Key_Return);
+    w.waitForRanking();
     ASSERT_FALSE(w.ranked().isEmpty());
     EXPECT_EQ(w.ranked().first(), QStringLiteral("8507600090"));
     EXPECT_EQ(control<QLabel>(f, "lblSuggestHint")->text(),
@@ -119,6 +129,7 @@ TEST(SuggestWindow, CtrlDOpensTheViewAndNothingFoundIsSaid) {
     typeChinese(nameBox, QStringLiteral("完全无关词语"));
     QTest::keyClick(nameBox, Qt::Key_D, Qt::ControlModifier);
     ASSERT_TRUE(control<QFrame>(f, "pnlSuggest")->isVisible());
+    w.waitForRanking();
     EXPECT_TRUE(w.ranked().isEmpty());
     EXPECT_EQ(control<QLabel>(f, "lblSuggestHint")->text(), QStringLiteral("没有找到与描述相符的税则号列"));
     // An empty description asks for one.
@@ -126,4 +137,36 @@ TEST(SuggestWindow, CtrlDOpensTheViewAndNothingFoundIsSaid) {
     describe->clear();
     QTest::keyClick(describe, Qt::Key_Return);
     EXPECT_EQ(control<QLabel>(f, "lblSuggestHint")->text(), QStringLiteral("请输入货物描述"));
+    // A description asked for and emptied at once: its answer, when it comes, is not shown.
+    typeChinese(describe, QStringLiteral("锂电池"));
+    QTest::keyClick(describe, Qt::Key_Return);
+    describe->clear();
+    QTest::keyClick(describe, Qt::Key_Return);
+    QTest::qWait(1000);
+    EXPECT_EQ(control<QLabel>(f, "lblSuggestHint")->text(), QStringLiteral("请输入货物描述"));
+    EXPECT_TRUE(w.ranked().isEmpty());
+}
+
+TEST(SuggestWindow, ALongDescriptionIsReadUpToItsLimitAndTheViewSaysSo) {
+    Window w;
+    MainWindow &f = *w.form;
+    QLineEdit *nameBox = control<QLineEdit>(f, "edtName");
+    nameBox->setFocus();
+    typeChinese(nameBox, QStringLiteral("锂电池"));
+    QTest::keyClick(nameBox, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(control<QFrame>(f, "pnlSuggest")->isVisible());
+    w.waitForRanking();
+    QLabel *hint = control<QLabel>(f, "lblSuggestHint");
+    EXPECT_FALSE(hint->text().contains(QStringLiteral("只按前")));
+    // 手机 stands past the limit: left out, and the view says the description was cut.
+    QLineEdit *describe = control<QLineEdit>(f, "edtDescribe");
+    describe->selectAll();
+    typeChinese(describe,
+                QStringLiteral("锂电池") + QString(SuggestIndex::kDescriptionLimit, u' ') + QStringLiteral("手机"));
+    QTest::keyClick(describe, Qt::Key_Return);
+    w.waitForRanking();
+    EXPECT_TRUE(w.ranked().contains(QStringLiteral("8507600090")));
+    EXPECT_FALSE(w.ranked().contains(QStringLiteral("8517130000")));
+    EXPECT_EQ(hint->text(), QStringLiteral("只按前 500 字推荐；前 %1 条，按相符程度排列").arg(w.ranked().size()));
+    EXPECT_EQ(hint->toolTip(), QStringLiteral("描述超过 500 字，只按前 500 字推荐。"));
 }

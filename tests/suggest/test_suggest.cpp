@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -130,6 +131,28 @@ TEST_P(Suggest, PinyinInitialsAndTraditionalFindWhatSimplifiedFinds) {
     EXPECT_NE(codes("re"), codes("电动工具"));
 }
 
+TEST_P(Suggest, ALongDescriptionIsReadUpToItsLimit) {
+    const SuggestIndex index(connection);
+    const auto codes = [&](const QString &description) {
+        QStringList out;
+        for (const Suggestion &s : index.suggest(description, 20)) out << s.code;
+        return out;
+    };
+    // Pinyin a thousand syllables long spells 牛 a thousand times over.
+    const QStringList beef = codes(QStringLiteral("niu").repeated(1000));
+    ASSERT_FALSE(beef.isEmpty());
+    EXPECT_TRUE(beef.first() == QLatin1String("0202200090") || beef.first() == QLatin1String("0201300090"))
+        << beef.first().toStdString();
+    // What stands past the limit is not read; before it, it is.
+    const QString padding(SuggestIndex::kDescriptionLimit, u' ');
+    EXPECT_TRUE(codes(QStringLiteral("锂电池 手机")).contains(QLatin1String("8517130000")));
+    const QStringList cut = codes(QStringLiteral("锂电池") + padding + QStringLiteral("手机"));
+    EXPECT_TRUE(cut.contains(QLatin1String("8507600090")));
+    EXPECT_FALSE(cut.contains(QLatin1String("8517130000")));
+    EXPECT_TRUE(SuggestIndex::isCut(QStringLiteral("锂电池") + padding));
+    EXPECT_FALSE(SuggestIndex::isCut(padding));
+}
+
 TEST_P(Suggest, NothingToGoByGivesNothing) {
     const SuggestIndex index(connection);
     for (const char *d : {"", "   ", "10kg/箱", "WB12345 2024", "%_'\\", "完全无关词语"})
@@ -221,4 +244,47 @@ TEST(SuggestWords, SynonymsNoiseAndTheUsersOwnLines) {
     EXPECT_EQ(words.synonymsIn(QStringLiteral("纯棉t恤")), QStringList{"汗衫"}); // a Latin letter and Han
     EXPECT_TRUE(words.isNoise(QStringLiteral("箱")));
     EXPECT_EQ(words.longNoise(), QStringList{"厂号"});
+}
+
+TEST(SuggestWords, TheUsersFileIsReadOnlyAsARegularFileOfSaneSize) {
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("small.txt"));
+    QFile f(small);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("锂电池 = 锂离子蓄电池\n");
+    f.close();
+    const QString large = dir.filePath(QStringLiteral("large.txt"));
+    QFile g(large);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("口红 = 唇膏\n");
+    ASSERT_TRUE(g.resize(SuggestWords::kUserFileLimit + 1)); // sparse: no 1 MB written
+    g.close();
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zeros = dir.filePath(QStringLiteral("zeros"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeros));
+
+    struct Case {
+        QString path;
+        const char *problem; // a word of the message; nullptr: read without one
+        bool read;
+    };
+    const Case cases[] = {
+        {small, nullptr, true},
+        {dir.filePath(QStringLiteral("missing.txt")), nullptr, false},
+        {large, "超过 1 MB", false},
+        {fifo, "不是普通文件", false}, // returns at once instead of waiting for a writer
+        {zeros, "不是普通文件", false},
+        {QStringLiteral("/dev/zero"), "不是普通文件", false},
+        {dir.path(), "不是普通文件", false},
+    };
+    for (const Case &c : cases) {
+        SuggestWords words;
+        words.read(QStringLiteral("T恤 = 汗衫\n"));
+        const QString problem = words.readUserFile(c.path);
+        if (c.problem) EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problem))) << problem.toStdString();
+        else EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        EXPECT_EQ(words.synonymsIn(QStringLiteral("锂电池")).size(), c.read ? 1 : 0) << c.path.toStdString();
+        EXPECT_EQ(words.synonymsIn(QStringLiteral("纯棉t恤")), QStringList{"汗衫"}); // the table read before stays
+    }
 }

@@ -103,6 +103,15 @@ TEST(CliTax, InputItCannotUseIsTroubleWithItsReason) {
              Case{{"tax", "8507600090", "--value", "100", "--quantity", "x"}, "--quantity 须为数字：x"},
              Case{{"tax", "8507600090", "--value", "-100"}, "完税价格须为不小于 0 的数。"},
              Case{{"tax", "8507600090", "--value", "100", "--currency-rate", "0"}, "汇率须为大于 0 的数。"},
+             // Past the bounds, and numbers that are none: refused, never printed wrong.
+             Case{{"tax", "8507600090", "--value", "1e17"}, "完税价格折合人民币不能超过 1 万亿元。"},
+             Case{{"tax", "8507600090", "--value", "200000000000", "--currency-rate", "7.1"},
+                  "完税价格折合人民币不能超过 1 万亿元。"},
+             Case{{"tax", "8507600090", "--value", "1e400"}, "--value 须为数字：1e400"},
+             Case{{"tax", "8507600090", "--value", "nan"}, "完税价格须为不小于 0 的数。"},
+             Case{{"tax", "8507600090", "--value", "inf"}, "完税价格须为不小于 0 的数。"},
+             Case{{"tax", "8507600090", "--value", "100", "--currency-rate", "1e5"}, "汇率不能大于 10000"},
+             Case{{"tax", "2208200090", "--value", "100", "--quantity", "1e13"}, "数量不能超过 1 万亿。"},
              // Bad numbers are trouble even for a code the tariff does not list.
              Case{{"tax", "9999999999", "--value", "-1"}, "完税价格须为不小于 0 的数。"},
              Case{{"tax", "8507600090", "--value", "100", "--origin", "火星"}, "未知的原产国（地区）：火星"},

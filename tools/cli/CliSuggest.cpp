@@ -1,6 +1,7 @@
 #include "cli/CliSuggest.h"
 
 #include "suggest/SuggestIndex.h"
+#include "suggest/SuggestWords.h"
 
 #include <QTextStream>
 
@@ -50,6 +51,9 @@ QString CliSuggest::check() {
 int CliSuggest::runOn(Connection &connection, QTextStream &out, QTextStream &err) {
     const SuggestIndex index(connection);
     const QList<Suggestion> found = index.suggest(description_, top_);
+    // What the ranking left out, before what it found.
+    if (const QString &words = SuggestWords::standard().userFileProblem(); !words.isEmpty()) err << words << '\n';
+    if (SuggestIndex::isCut(description_)) err << SuggestIndex::cutNotice() << '\n';
     if (found.isEmpty()) {
         err << QStringLiteral("没有找到与描述相符的税则号列") << '\n';
         return 1;

@@ -145,6 +145,8 @@ QList<TableCount> replaceRows(const QString &sqliteFile, const QString &configFi
     server.setConnectionString(StoreConfig::connectionString(configFile));
     Transaction transaction(server);
     QSqlQuery q(server.database());
+    // The functions as this version writes them (a faster zendrik_grams gives the same keys).
+    for (const QString &s : ServerSchema::functionStatements()) run(q, s);
     QList<TableCount> counts;
     // The cases' keys follow them by a trigger, row by row: for all of them, in one go.
     const bool keyed = tables.contains(QStringLiteral("case_hs")) &&
