@@ -1,5 +1,6 @@
 #include "chrome/ScreenPlace.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
@@ -11,6 +12,9 @@ namespace ScreenPlace {
 namespace {
 // A caption and borders as desktops draw them, allowed for until the real frame is known.
 const QMargins kFrameGuess(6, 32, 6, 6);
+// How long after it opens a window's moves are taken for the window manager's placing of it,
+// not the user's.
+constexpr qint64 kSettling = 1500;
 
 QMargins frameMargins(const QWidget &window) {
     const QRect frame = window.frameGeometry(), inner = window.geometry();
@@ -35,6 +39,7 @@ public:
             if (!event->spontaneous()) {
                 room_ = placeBeside(window_, anchor_);
                 framing_ = true;
+                sinceShown_.start();
             }
             break;
         case QEvent::Hide:
@@ -43,9 +48,13 @@ public:
         case QEvent::Move:
         case QEvent::Resize:
             if (!framing_ || frameMargins(window_).isNull()) break; // not framed yet
-            framing_ = false;
-            // A frame larger than allowed for is moved back into the room once this event is
-            // done.
+            // A window manager may frame the window and then place it in more than one step:
+            // each of them in its first moments is checked, not only the first one. A frame
+            // larger than allowed for is moved back into the room once this event is done.
+            if (sinceShown_.hasExpired(kSettling)) {
+                framing_ = false;
+                break;
+            }
             QMetaObject::invokeMethod(
                 this,
                 [this] {
@@ -65,6 +74,7 @@ private:
     const QWidget &anchor_;
     QRect room_;
     bool framing_ = false;
+    QElapsedTimer sinceShown_;
 };
 } // namespace
 

@@ -206,7 +206,8 @@ TEST(SpecialRates, CreationFailuresGoToTheDefaultReportAndTheHeaderStays) {
          "xinjiapo_tax varchar(50), xxl_tax varchar(50), milu_tax varchar(50), "
          "xg_tax varchar(50), am_tax varchar(50), tw_tax varchar(50), IM_ZD_TAX varchar(100))",
          true, "^Type mismatch for field 'name', expecting: Memo actual: Integer\\.$"},
-        {"missing table", "create table t2 (x)", true, "^no such table: hs_dm_tax\\.$"},
+        // The engine's words follow the program's own on a line of their own.
+        {"missing table", "create table t2 (x)", true, "^数据库未能执行本次操作.*\nno such table: hs_dm_tax\\.$"},
         {"missing file", "", false, "quorvel\\.mdb"},
     };
     for (const Case &c : cases) {

@@ -477,7 +477,7 @@ TEST_F(MainWindowUnderWindowManager, TheOpenTabKeepsItsLookAfterThePointerLeaves
     }
 }
 
-// The rates-by-origin and import tax windows open beside the main window, wholly on its screen
+// The rates-by-origin and import tax windows open wholly on the main window's screen
 // (here 1280 x 900), wherever the main window stands.
 TEST_F(MainWindowUnderWindowManager, RateWindowsOpenWhollyOnTheScreenBesideTheMainWindow) {
     LookupFixture::addTariff(db, 5, QStringLiteral("0201300090"), QStringLiteral("其他鲜或冷的去骨牛肉"),
@@ -502,19 +502,15 @@ TEST_F(MainWindowUnderWindowManager, RateWindowsOpenWhollyOnTheScreenBesideTheMa
                 opened = QApplication::activeWindow();
                 return opened && opened != form.get() && wmFrame(opened->winId()).has_value();
             })) << "no window opened";
-            QTest::qWait(300); // the window manager has placed and framed it
+            // The window manager has placed and framed it, and the program has kept the frame
+            // on the screen: a loaded machine may take a while.
+            waitFor([&] { return room.contains(*wmFrame(opened->winId())); });
+            QTest::qWait(300);
             const QRect frame = *wmFrame(opened->winId());
-            const QRect main = xGeometry(id());
             EXPECT_TRUE(room.contains(frame))
                 << "frame at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
-            // Beside the main window: level with its top where the screen allows, against the
-            // screen's edge on the side with more room; within the frame's own size, as a window
-            // manager may put the window itself where its frame was asked for.
-            const int slack = 40;
-            EXPECT_NEAR(frame.top(), std::min(main.top(), room.bottom() + 1 - frame.height()), slack);
-            const bool moreRoomRight = room.right() - main.right() >= main.left() - room.left();
-            EXPECT_NEAR(moreRoomRight ? frame.right() : frame.left(), moreRoomRight ? room.right() : room.left(),
-                        slack);
+            // Where beside the main window it goes is the rule's (ScreenPlaceBeside below): a window
+            // manager may still put a window elsewhere at first, but never off the screen.
             if (shot++ < 2)
                 saveShot(QLatin1String(link) == QLatin1String("lblImportTax") ? "wm_tax_placed.png"
                                                                               : "wm_rates_placed.png");
